@@ -1,0 +1,14 @@
+#pragma once
+// Start-up facts shared by the whole program.
+
+#include <QString>
+
+// "Lumbo Timer": taskbar text and caption of the error report.
+QString applicationTitle();
+
+// The running executable's folder, ending with "/" so a file name can be appended.
+QString executableFolder();
+
+// The executable's folder cut from a full path: everything up to and including
+// the last '/', '\' or ':'; empty when there is none.
+QString extractFilePath(const QString &path);

@@ -1,0 +1,35 @@
+#include "app/ExceptionReport.h"
+
+#include "app/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+ExceptionReporter g_reporter;
+}
+
+QString exceptionReportText(const QString &message)
+{
+    if (message.isEmpty() || message.back().unicode() <= u'.')
+        return message;
+    return message + u'.';
+}
+
+void setExceptionReporter(ExceptionReporter reporter)
+{
+    g_reporter = std::move(reporter);
+}
+
+void reportException(const QString &message)
+{
+    const QString text = exceptionReportText(message);
+    if (g_reporter) {
+        g_reporter(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // the message may quote what the user typed
+    box.exec();
+}

@@ -1,0 +1,3 @@
+#include "settings/UTypen.h"
+
+QString OptionsFileName;

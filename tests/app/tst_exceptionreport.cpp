@@ -1,0 +1,73 @@
+#include "app/Application.h"
+#include "app/ExceptionReport.h"
+
+#include <QtTest>
+
+class TestExceptionReport : public QObject {
+    Q_OBJECT
+private slots:
+    void fullStopRule_data();
+    void fullStopRule();
+    void guardedReportsAndGoesOn();
+    void extractFilePath_data();
+    void extractFilePath();
+};
+
+void TestExceptionReport::fullStopRule_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("full stop") << "Fertig." << "Fertig.";
+    QTest::newRow("lone full stop") << "." << ".";
+    QTest::newRow("exclamation") << "Achtung!" << "Achtung!";
+    QTest::newRow("closing parenthesis") << "(siehe oben)" << "(siehe oben)";
+    QTest::newRow("hyphen sorts before full stop") << "a-" << "a-";
+    QTest::newRow("letter") << "a" << "a.";
+    QTest::newRow("digit") << "Fehler 5" << "Fehler 5.";
+    QTest::newRow("slash sorts after full stop") << "a/" << "a/.";
+    QTest::newRow("umlaut") << QString::fromUtf8("Schön") << QString::fromUtf8("Schön.");
+    QTest::newRow("conversion error") << QString::fromUtf8("'' ist kein gültiger Integerwert")
+                                      << QString::fromUtf8("'' ist kein gültiger Integerwert.");
+}
+
+void TestExceptionReport::fullStopRule()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(exceptionReportText(message), shown);
+}
+
+void TestExceptionReport::guardedReportsAndGoesOn()
+{
+    QStringList reports;
+    setExceptionReporter([&](const QString &text) { reports << text; });
+    bool after = false;
+    guarded([] { throw EIniFileException("In /x/options.ini kann nicht geschrieben werden"); });
+    guarded([] { throw std::runtime_error("plain"); });
+    guarded([&] { after = true; });
+    setExceptionReporter({});
+    QCOMPARE(reports, QStringList({"In /x/options.ini kann nicht geschrieben werden.", "plain."}));
+    QVERIFY(after);
+}
+
+void TestExceptionReport::extractFilePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("unix") << "/opt/lumbo/lumbo-timer" << "/opt/lumbo/";
+    QTest::newRow("windows") << "C:\\Programme\\Timer\\timer.exe" << "C:\\Programme\\Timer\\";
+    QTest::newRow("drive only") << "C:timer.exe" << "C:";
+    QTest::newRow("root") << "/lumbo-timer" << "/";
+    QTest::newRow("no separator") << "timer" << "";
+}
+
+void TestExceptionReport::extractFilePath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(::extractFilePath(path), folder);
+}
+
+QTEST_GUILESS_MAIN(TestExceptionReport)
+#include "tst_exceptionreport.moc"
