@@ -1,0 +1,492 @@
+#include "MainWindowFixture.h"
+
+#include "settings/UFile.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+TOptions loadFile(const QString &fileName)
+{
+    TOptions options;
+    LoadOptions(fileName, QStringLiteral("unused-default.wav"), options);
+    return options;
+}
+
+ino_t inodeOf(const QString &fileName)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+const QByteArray kDesignTimeFile = "[Options]\r\nName=qd7 - Timer\r\nStunden=0\r\nMinuten=20\r\nSekunden=0\r\n"
+                                   "isSound=1\r\nSoundFile=gong.wav\r\nisNeustarten=0\r\nisHerunterfahren=0\r\n"
+                                   "isProgStarten=0\r\nProgName=\r\nProgParameter=\r\nisTextAusgeben=0\r\n"
+                                   "Text=Der Counter ist abgelaufen!!!\r\n";
+
+const QString kConversionErrorEmpty = QString::fromUtf8("'' ist kein gültiger Integerwert.");
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartWritesDefaults();
+    void designTimeFileIsNotWritten();
+    void storedValuesAreShown();
+    void unwritableFileStillShowsEverything();
+    void emptyMinutesReportsUntilMended();
+    void longMessageIsCutOnlyInTheFile();
+    void timeEditsRefuseAThirdCharacter_data();
+    void timeEditsRefuseAThirdCharacter();
+    void longStoredTimeIsShownWholeAndCanBeShortened();
+    void countdownDrivesButtonsAndInputs();
+    void enterStartsFromAnEditAndClicksAFocusedButton();
+    void pickersFillTheirOwnEdit();
+    void pickingTheSameFileSavesNothing();
+    void rightClickStopsTheSound_data();
+    void rightClickStopsTheSound();
+    void expiryRunsTheTickedActions();
+    void expiryMessageIsPlainText();
+    void layoutAndMenu();
+    void closingDuringCountdownEndsCleanly();
+};
+
+void TestMainForm::firstStartWritesDefaults()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    QVERIFY(f.reports.isEmpty());
+    QVERIFY(QFile::exists(OptionsFileName));
+    const TOptions stored = loadFile(OptionsFileName);
+    QCOMPARE(stored.Name.toQString(), QString("qd7 - Timer"));
+    QCOMPARE(stored.Stunden, 0);
+    QCOMPARE(stored.Minuten, 20);
+    QCOMPARE(stored.Sekunden, 0);
+    QCOMPARE(stored.isSound, true);
+    QCOMPARE(stored.SoundFile.toQString(), TFrmMain::defaultSoundFile());
+    QVERIFY(TFrmMain::defaultSoundFile().endsWith("/gong.wav"));
+    QCOMPARE(stored.isNeustarten, false);
+    QCOMPARE(stored.isHerunterfahren, false);
+    QCOMPARE(stored.isProgStarten, false);
+    QCOMPARE(stored.ProgName.toQString(), QString());
+    QCOMPARE(stored.ProgParameter.toQString(), QString());
+    QCOMPARE(stored.isTextAusgeben, false);
+    QCOMPARE(stored.Text.toQString(), QString("Der Timer ist abgelaufen!"));
+    QCOMPARE(w.windowTitle(), QString("qd7 - Timer [2005-06-27a]"));
+    QCOMPARE(w.EdSoundAbspielen->text(), TFrmMain::defaultSoundFile());
+}
+
+void TestMainForm::designTimeFileIsNotWritten()
+{
+    MainWindowFixture f;
+    f.writeOptions(kDesignTimeFile);
+    const ino_t before = inodeOf(OptionsFileName);
+    f.open();
+    QVERIFY(f.reports.isEmpty());
+    QCOMPARE(f.options(), kDesignTimeFile);
+    QCOMPARE(inodeOf(OptionsFileName), before); // not even rewritten with the same bytes
+}
+
+void TestMainForm::storedValuesAreShown()
+{
+    MainWindowFixture f;
+    f.writeOptions("[Options]\r\nStunden=150\r\nMinuten=-5\r\nSekunden=$A\r\nisSound=0\r\nSoundFile=\r\n"
+                   "isNeustarten=1\r\nisHerunterfahren=1\r\nisProgStarten=1\r\nProgName=/bin/true\r\n"
+                   "ProgParameter=a b\r\nisTextAusgeben=1\r\nText=<b>Hallo</b>\r\n");
+    TFrmMain &w = f.open();
+    QCOMPARE(w.EdStunden->text(), QString("150"));
+    QCOMPARE(w.EdMinuten->text(), QString("-5"));
+    QCOMPARE(w.EdSekunden->text(), QString("10"));
+    QVERIFY(!w.ChkSoundAbspielen->isChecked());
+    QCOMPARE(w.EdSoundAbspielen->text(), QString());
+    QVERIFY(w.ChkNeustarten->isChecked());
+    QVERIFY(w.ChkHerunterfahren->isChecked());
+    QVERIFY(w.ChkProgrammStarten->isChecked());
+    QCOMPARE(w.EdProgramm->text(), QString("/bin/true"));
+    QCOMPARE(w.EdParameter->text(), QString("a b"));
+    QVERIFY(w.ChkTextAusgeben->isChecked());
+    QCOMPARE(w.EdText->text(), QString("<b>Hallo</b>"));
+    // The start-up saves leave the file holding the loaded values in their written form.
+    const QByteArray file = f.options();
+    QVERIFY(file.contains("Sekunden=10\r\n"));
+    QVERIFY(file.contains("Name=qd7 - Timer\r\n"));
+}
+
+void TestMainForm::unwritableFileStillShowsEverything()
+{
+    MainWindowFixture f;
+    const QByteArray stored = "[Options]\r\nStunden=1\r\nMinuten=2\r\nSekunden=3\r\nisSound=0\r\n"
+                              "SoundFile=/tmp/x.wav\r\nisNeustarten=0\r\nisHerunterfahren=1\r\n"
+                              "isProgStarten=1\r\nProgName=prog\r\nProgParameter=--p\r\nisTextAusgeben=1\r\n"
+                              "Text=Tee ist fertig\r\n";
+    f.writeOptions(stored);
+    QVERIFY(QFile::setPermissions(OptionsFileName, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    TFrmMain &w = f.open();
+
+    QCOMPARE(f.reports, QStringList({QString("In %1 kann nicht geschrieben werden.").arg(OptionsFileName)}));
+    QCOMPARE(f.options(), stored);
+    // Every loaded value is shown, the last input included, and the inputs work.
+    QCOMPARE(w.EdStunden->text(), QString("1"));
+    QCOMPARE(w.EdSekunden->text(), QString("3"));
+    QVERIFY(w.ChkHerunterfahren->isChecked());
+    QCOMPARE(w.EdProgramm->text(), QString("prog"));
+    QCOMPARE(w.EdText->text(), QString("Tee ist fertig"));
+    QVERIFY(w.ChkTextAusgeben->isChecked());
+    QVERIFY(w.EdText->isEnabled());
+    QVERIFY(w.GrAktion->isEnabled());
+
+    // Later changes report the error each time and leave the file alone.
+    f.reports.clear();
+    w.ChkNeustarten->click();
+    QCOMPARE(f.reports.size(), 1);
+    QCOMPARE(f.options(), stored);
+}
+
+void TestMainForm::emptyMinutesReportsUntilMended()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    const QByteArray before = f.options();
+
+    w.EdMinuten->setFocus();
+    w.EdMinuten->selectAll();
+    QTest::keyClick(w.EdMinuten, Qt::Key_Delete);
+    QCOMPARE(w.EdMinuten->text(), QString());
+    QCOMPARE(f.reports, QStringList({kConversionErrorEmpty}));
+
+    QTest::mouseClick(w.ChkNeustarten, Qt::LeftButton, {}, QPoint(5, w.ChkNeustarten->height() / 2));
+    QVERIFY(w.ChkNeustarten->isChecked()); // the tick stays in its control
+    QCOMPARE(f.reports, QStringList({kConversionErrorEmpty, kConversionErrorEmpty}));
+    QCOMPARE(f.options(), before);
+
+    QTest::keyClicks(w.EdMinuten, "7");
+    QCOMPARE(f.reports.size(), 2);
+    const TOptions stored = loadFile(OptionsFileName);
+    QCOMPARE(stored.Minuten, 7);
+    QCOMPARE(stored.isNeustarten, true);
+}
+
+void TestMainForm::longMessageIsCutOnlyInTheFile()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    w.EdText->clear();
+    const QString typed = QString("abcdefghij").repeated(20);
+    w.EdText->setFocus();
+    QTest::keyClicks(w.EdText, typed);
+    QCOMPARE(w.EdText->text(), typed);
+    QCOMPARE(loadFile(OptionsFileName).Text.toQString(), typed.left(150));
+    QVERIFY(f.reports.isEmpty());
+}
+
+void TestMainForm::timeEditsRefuseAThirdCharacter_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("hours") << "EdStunden";
+    QTest::newRow("minutes") << "EdMinuten";
+    QTest::newRow("seconds") << "EdSekunden";
+}
+
+void TestMainForm::timeEditsRefuseAThirdCharacter()
+{
+    QFETCH(QString, edit);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    auto *line = w.findChild<QLineEdit *>(edit);
+    QVERIFY(line);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, "123");
+    QCOMPARE(line->text(), QString("12"));
+
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    QGuiApplication::clipboard()->setText("456");
+    line->paste();
+    QCOMPARE(line->text(), QString()); // a paste that would make three characters is refused
+    QGuiApplication::clipboard()->setText("45");
+    line->paste();
+    QCOMPARE(line->text(), QString("45"));
+}
+
+void TestMainForm::longStoredTimeIsShownWholeAndCanBeShortened()
+{
+    MainWindowFixture f;
+    f.writeOptions("[Options]\r\nStunden=12345\r\n");
+    TFrmMain &w = f.open();
+    w.show();
+    QCOMPARE(w.EdStunden->text(), QString("12345"));
+    w.EdStunden->setFocus();
+    w.EdStunden->end(false);
+    QTest::keyClick(w.EdStunden, Qt::Key_9);
+    QCOMPARE(w.EdStunden->text(), QString("12345"));
+    QTest::keyClick(w.EdStunden, Qt::Key_Backspace);
+    QCOMPARE(w.EdStunden->text(), QString("1234"));
+    QCOMPARE(loadFile(OptionsFileName).Stunden, 1234);
+}
+
+void TestMainForm::countdownDrivesButtonsAndInputs()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    const QColor enabledColour = w.EdText->palette().color(QPalette::Base);
+    w.ChkSoundAbspielen->setChecked(false);
+    w.EdMinuten->setText("0");
+    w.EdSekunden->setText("2");
+    QCOMPARE(w.BtnStart->text(), QString("START"));
+    QVERIFY(!w.BtnStop->isEnabled());
+
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    QCOMPARE(w.BtnStart->text(), QString("Stop"));
+    QVERIFY(w.BtnStop->isEnabled());
+    QCOMPARE(w.BtnStop->text(), QString("Pause"));
+    QVERIFY(w.countdown().isRunning());
+    for (QWidget *input : std::initializer_list<QWidget *>{w.EdStunden, w.EdText, w.ChkNeustarten, w.BtnProgStarten,
+                                                            w.LaName, w.GrZeit})
+        QVERIFY2(!input->isEnabled(), qPrintable(input->objectName()));
+    QVERIFY(w.EdText->palette().color(QPalette::Disabled, QPalette::Base) != enabledColour);
+    QVERIFY(w.menuBar()->isEnabled());
+    QCOMPARE(f.sound.calls, QStringList({"stop"})); // every START click stops the sound first
+
+    QTest::mouseClick(w.BtnStop, Qt::LeftButton);
+    QCOMPARE(w.BtnStop->text(), QString("Weiter"));
+    QVERIFY(!w.countdown().isRunning());
+    QVERIFY(!w.EdText->isEnabled());
+    QTest::mouseClick(w.BtnStop, Qt::LeftButton);
+    QCOMPARE(w.BtnStop->text(), QString("Pause"));
+
+    w.countdown().TimerTimer();
+    QCOMPARE(w.LaZeit->text(), QString("0 Std - 0 Min - 1 Sek"));
+    w.countdown().TimerTimer();
+    QCOMPARE(w.LaZeit->text(), QString("Der Timer ist abgelaufen!"));
+    QCOMPARE(w.BtnStart->text(), QString("Start"));
+    QVERIFY(!w.BtnStop->isEnabled());
+    QVERIFY(w.EdText->isEnabled());
+    QCOMPARE(w.EdText->palette().color(QPalette::Base), enabledColour);
+
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    QCOMPARE(w.LaZeit->text(), QString("0 Std - 0 Min - 0 Sek"));
+    QCOMPARE(w.BtnStart->text(), QString("Start"));
+    QVERIFY(w.EdStunden->isEnabled());
+}
+
+void TestMainForm::enterStartsFromAnEditAndClicksAFocusedButton()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.EdMinuten->setFocus();
+    QTest::keyClick(w.EdMinuten, Qt::Key_Return);
+    QVERIFY(w.countdown().isRunning());
+    QCOMPARE(w.BtnStart->text(), QString("Stop"));
+
+    // Enter with the focus on the pause button presses that button, not START.
+    w.BtnStop->setFocus();
+    QTest::keyClick(w.BtnStop, Qt::Key_Return);
+    QCOMPARE(w.BtnStop->text(), QString("Weiter"));
+    QCOMPARE(w.BtnStart->text(), QString("Stop"));
+
+    // Shift+Enter does nothing.
+    w.BtnStop->setFocus();
+    QTest::keyClick(w.BtnStop, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(w.BtnStop->text(), QString("Weiter"));
+}
+
+void TestMainForm::pickersFillTheirOwnEdit()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    f.chooser.answer = QString("/opt/programme/wecker");
+    QTest::mouseClick(w.BtnProgStarten, Qt::LeftButton);
+    QCOMPARE(w.EdProgramm->text(), QString("/opt/programme/wecker"));
+    QCOMPARE(w.EdSoundAbspielen->text(), TFrmMain::defaultSoundFile());
+    QCOMPARE(loadFile(OptionsFileName).ProgName.toQString(), QString("/opt/programme/wecker"));
+
+    f.chooser.answer = QString("/musik/alarm.mp3");
+    QTest::mouseClick(w.BtnSoundAbspielen, Qt::LeftButton);
+    QCOMPARE(w.EdSoundAbspielen->text(), QString("/musik/alarm.mp3"));
+    QCOMPARE(loadFile(OptionsFileName).SoundFile.toQString(), QString("/musik/alarm.mp3"));
+
+    f.chooser.answer.reset(); // cancelled
+    QTest::mouseClick(w.BtnSoundAbspielen, Qt::LeftButton);
+    QCOMPARE(w.EdSoundAbspielen->text(), QString("/musik/alarm.mp3"));
+    QCOMPARE(f.chooser.calls, 3);
+}
+
+void TestMainForm::pickingTheSameFileSavesNothing()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    const ino_t before = inodeOf(OptionsFileName);
+    f.chooser.answer = w.EdSoundAbspielen->text();
+    QTest::mouseClick(w.BtnSoundAbspielen, Qt::LeftButton);
+    QCOMPARE(inodeOf(OptionsFileName), before);
+}
+
+void TestMainForm::rightClickStopsTheSound_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("display, right") << "LaZeit" << true << true;
+    QTest::newRow("picture, right") << "Image1" << true << true;
+    QTest::newRow("time group, right") << "GrZeit" << true << true;
+    QTest::newRow("action group, right") << "GrAktion" << true << true;
+    QTest::newRow("window background, right") << "ClientArea" << true << true;
+    QTest::newRow("display, left") << "LaZeit" << false << false;
+    QTest::newRow("edit, right") << "EdText" << true << false;
+}
+
+void TestMainForm::rightClickStopsTheSound()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, right);
+    QFETCH(bool, stops);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    auto *widget = w.findChild<QWidget *>(target);
+    QVERIFY(widget);
+    // A point of the widget's own free area (group boxes: below the caption, left of the children).
+    const QPoint point = target.startsWith("Gr") ? QPoint(6, widget->height() - 6) : QPoint(3, 3);
+    QTest::mouseClick(widget, right ? Qt::RightButton : Qt::LeftButton, {}, point);
+    QCOMPARE(f.sound.calls.count("stop"), stops ? 1 : 0);
+    QVERIFY(f.reports.isEmpty());
+}
+
+void TestMainForm::expiryRunsTheTickedActions()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    w.EdMinuten->setText("0");
+    w.EdSoundAbspielen->setText("/klang/gong.wav");
+    w.ChkNeustarten->setChecked(true);
+    w.ChkHerunterfahren->setChecked(true);
+    w.ChkProgrammStarten->setChecked(true);
+    w.EdProgramm->setText("/bin/wecker");
+    w.EdParameter->setText("--laut");
+    w.ChkTextAusgeben->setChecked(true);
+    w.EdText->setText("Aufstehen!");
+    w.BtnStartClick();
+    f.sound.calls.clear();
+
+    QString shownText, shownTitle;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    w.countdown().TimerTimer();
+
+    QCOMPARE(f.sound.calls, QStringList({"play:/klang/gong.wav"}));
+    QCOMPARE(f.shutdown.requests, QList<quint32>({6u, 12u}));
+    QCOMPARE(f.starter.calls, QStringList({"/bin/wecker|--laut"}));
+    QCOMPARE(shownTitle, QString("Informationen"));
+    QCOMPARE(shownText, QString("Aufstehen!"));
+    QCOMPARE(w.LaZeit->text(), QString("Der Timer ist abgelaufen!"));
+}
+
+void TestMainForm::expiryMessageIsPlainText()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    w.ChkSoundAbspielen->setChecked(false);
+    w.ChkTextAusgeben->setChecked(true);
+    w.EdText->setText("<b>x</b>");
+    w.EdMinuten->setText("0");
+    w.BtnStartClick();
+    Qt::TextFormat format = Qt::RichText;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            text = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    w.countdown().TimerTimer();
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(text, QString("<b>x</b>"));
+}
+
+void TestMainForm::layoutAndMenu()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    QCOMPARE(w.centralWidget()->size(), QSize(571, 419));
+    QCOMPARE(w.minimumSize(), w.maximumSize()); // not resizable
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(w.GrAktion->geometry(), QRect(152, 8, 409, 265));
+    QCOMPARE(w.BtnStart->geometry(), QRect(464, 336, 97, 25));
+    QCOMPARE(w.LaZeit->geometry(), QRect(72, 376, 425, 29));
+    QCOMPARE(w.EdText->text(), QString("Der Timer ist abgelaufen!"));
+    QVERIFY(w.BtnStart->font().bold());
+    QVERIFY(!w.Optionen1->isVisible());
+    QVERIFY(!w.Optionen1->isEnabled());
+    QCOMPARE(w.Programm1->defaultAction(), w.Beenden1);
+    QCOMPARE(w.Beenden1->text(), QString("&Beenden..."));
+    QCOMPARE(w.Changelog1->text(), QString("&Infos"));
+    QCOMPARE(w.About1->text(), QString("&About"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.ChkSoundAbspielen));
+
+    // The tab sequence runs through both group boxes to START.
+    const QStringList expected = {"EdSoundAbspielen", "BtnSoundAbspielen", "ChkNeustarten", "ChkHerunterfahren",
+                                  "ChkProgrammStarten", "EdProgramm", "BtnProgStarten", "EdParameter",
+                                  "ChkTextAusgeben", "EdText", "EdStunden", "EdMinuten", "EdSekunden", "BtnStart"};
+    QStringList seen;
+    QWidget *current = w.ChkSoundAbspielen;
+    for (int i = 0; i < expected.size(); ++i) {
+        current = current->nextInFocusChain();
+        while (!(current->focusPolicy() & Qt::TabFocus) || !current->isEnabled() || !current->isVisible())
+            current = current->nextInFocusChain();
+        seen << current->objectName();
+    }
+    QCOMPARE(seen, expected); // BtnStop is disabled while idle and so is skipped
+}
+
+void TestMainForm::closingDuringCountdownEndsCleanly()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    w.ChkTextAusgeben->setChecked(true);
+    w.EdMinuten->setText("0");
+    w.BtnStartClick();
+    QVERIFY(w.countdown().isRunning());
+    QTimer::singleShot(50, &w, [&] { w.Beenden1->trigger(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); }); // watchdog
+    const int exitCode = QApplication::exec();
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.countdown().isRunning());
+    QVERIFY(f.sound.calls.count("stop") == 1); // only the START click's stop
+    QVERIFY(f.shutdown.requests.isEmpty());
+    QVERIFY(f.starter.calls.isEmpty());
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

@@ -1,0 +1,496 @@
+#include "ui/mainform.h"
+
+#include "actions/ProgramStart.h"
+#include "actions/Shutdown.h"
+#include "actions/SoundOutput.h"
+#include "app/Application.h"
+#include "app/ExceptionReport.h"
+#include "countdown/StrToInt.h"
+#include "settings/UFile.h"
+#include "ui/FileChooser.h"
+#include "ui/Fonts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QValidator>
+
+TFrmMain *FrmMain = nullptr;
+
+namespace {
+
+const QString kDesignCaption = QStringLiteral("Lumbo Timer");
+const QString kRunCaption = QStringLiteral("qd7 - Timer [2005-06-27a]");
+constexpr int kClientWidth = 571;
+constexpr int kClientHeight = 419;
+
+// Typing or pasting may leave at most two characters in a time edit. A longer
+// text set by the program (from the options file) is shown whole and may still
+// be shortened. setText() bypasses a validator, unlike setMaxLength().
+class TimeEditLimit : public QValidator {
+public:
+    explicit TimeEditLimit(QLineEdit *edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString &input, int &) const override
+    {
+        const QString current = m_edit->text();
+        if (input.size() <= 2 || input == current || input.size() < current.size())
+            return Acceptable;
+        return Invalid;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
+template <class W>
+W *place(W *widget, const char *name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int left, int top)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
+    place(label, name, left, top, 0, 0);
+    label->adjustSize(); // labels size themselves to their caption
+    return label;
+}
+
+QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                        int width, int height, bool checked)
+{
+    auto *box = place(new QCheckBox(caption, parent), name, left, top, width, height);
+    box->setChecked(checked);
+    return box;
+}
+
+QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &text, int left, int top,
+                    int width, int height)
+{
+    auto *edit = place(new QLineEdit(text, parent), name, left, top, width, height);
+    edit->setCursorPosition(0);
+    return edit;
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_services(services), m_countdown(*this, this)
+{
+    FrmMain = this;
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(kDesignCaption);
+    setFont(windowFont());
+    buildControls();
+    buildMenu();
+    guarded([this] { FormCreate(); });
+}
+
+TFrmMain::~TFrmMain()
+{
+    if (FrmMain == this)
+        FrmMain = nullptr;
+}
+
+void TFrmMain::setInfoWindows(QDialog *about, QDialog *help)
+{
+    m_about = about;
+    m_help = help;
+}
+
+QString TFrmMain::defaultSoundFile()
+{
+    return executableFolder() + QStringLiteral("gong.wav");
+}
+
+void TFrmMain::buildControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize); // not resizable, no maximise
+
+    const QFont editFont = windowFont(11);
+    const QColor black(Qt::black);
+
+    GrAktion = place(new QGroupBox(QStringLiteral("Aktion, wenn Timer abgelaufen ist"), client),
+                     "GrAktion", 152, 8, 409, 265);
+    ChkSoundAbspielen = makeCheckBox(GrAktion, "ChkSoundAbspielen", QStringLiteral("Sound abspielen"),
+                                     16, 24, 113, 17, true);
+    EdSoundAbspielen = makeEdit(GrAktion, "EdSoundAbspielen", QStringLiteral("gong.wav"), 24, 44, 321, 21);
+    BtnSoundAbspielen = place(new QPushButton(QStringLiteral("..."), GrAktion), "BtnSoundAbspielen",
+                              352, 44, 41, 21);
+    ChkNeustarten = makeCheckBox(GrAktion, "ChkNeustarten", QStringLiteral("Rechner neustarten"),
+                                 16, 80, 121, 17, false);
+    ChkHerunterfahren = makeCheckBox(GrAktion, "ChkHerunterfahren",
+                                     QStringLiteral("Rechner herunterfahren"), 168, 80, 145, 17, false);
+    ChkProgrammStarten = makeCheckBox(GrAktion, "ChkProgrammStarten", QStringLiteral("Programm Starten"),
+                                      16, 112, 121, 17, false);
+    LaName = makeLabel(GrAktion, "LaName", QStringLiteral("Name:"), 48, 132);
+    EdProgramm = makeEdit(GrAktion, "EdProgramm", QString(), 104, 132, 241, 21);
+    BtnProgStarten = place(new QPushButton(QStringLiteral("..."), GrAktion), "BtnProgStarten",
+                           352, 132, 41, 21);
+    LaParameter = makeLabel(GrAktion, "LaParameter", QStringLiteral("Parameter:"), 48, 160);
+    EdParameter = makeEdit(GrAktion, "EdParameter", QString(), 104, 160, 241, 21);
+    ChkTextAusgeben = makeCheckBox(GrAktion, "ChkTextAusgeben", QStringLiteral("Text Ausgeben"),
+                                   16, 200, 97, 17, false);
+    EdText = makeEdit(GrAktion, "EdText", QStringLiteral("Der Counter ist abgelaufen!!!"), 24, 224, 369, 21);
+
+    GrZeit = place(new QGroupBox(QStringLiteral("Zeit"), client), "GrZeit", 152, 280, 273, 81);
+    LaStunden = makeLabel(GrZeit, "LaStunden", QStringLiteral("Stunden:"), 16, 24);
+    EdStunden = makeEdit(GrZeit, "EdStunden", QStringLiteral("0"), 16, 40, 65, 21);
+    LaMinuten = makeLabel(GrZeit, "LaMinuten", QStringLiteral("Minuten"), 104, 24);
+    EdMinuten = makeEdit(GrZeit, "EdMinuten", QStringLiteral("20"), 104, 40, 65, 21);
+    LaSekunden = makeLabel(GrZeit, "LaSekunden", QStringLiteral("Sekunden"), 192, 24);
+    EdSekunden = makeEdit(GrZeit, "EdSekunden", QStringLiteral("0"), 192, 40, 65, 21);
+    for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden})
+        edit->setValidator(new TimeEditLimit(edit));
+
+    for (QWidget *w : std::initializer_list<QWidget *>{EdSoundAbspielen, EdProgramm, EdText, LaStunden,
+                                                       EdStunden, LaMinuten, EdMinuten, LaSekunden,
+                                                       EdSekunden}) {
+        w->setFont(editFont);
+        setTextColour(w, black);
+    }
+
+    BtnStop = place(new QPushButton(QStringLiteral("Pause"), client), "BtnStop", 464, 304, 97, 25);
+    BtnStop->setFont(windowFont(11));
+    setTextColour(BtnStop, Qt::red);
+    BtnStop->setEnabled(false);
+
+    BtnStart = place(new QPushButton(QStringLiteral("START"), client), "BtnStart", 464, 336, 97, 25);
+    BtnStart->setFont(windowFont(11, true));
+    BtnStart->setIcon(QIcon(QStringLiteral(":/ui/start-glyph.png")));
+    BtnStart->setIconSize(QSize(15, 15));
+    BtnStart->setDefault(true);
+
+    LaZeit = place(new QLabel(QStringLiteral("0 Std - 0 Min - 0 Sek"), client), "LaZeit", 72, 376, 425, 29);
+    LaZeit->setTextFormat(Qt::PlainText);
+    LaZeit->setAlignment(Qt::AlignCenter);
+    LaZeit->setFont(windowFont(24, true));
+    setTextColour(LaZeit, Qt::red);
+
+    ScrollBox1 = place(new QFrame(client), "ScrollBox1", 10, 8, 133, 353);
+    ScrollBox1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ScrollBox1->setLineWidth(2);
+    Image1 = place(new QLabel(ScrollBox1), "Image1", 2, 2, 129, 349);
+    Image1->setAlignment(Qt::AlignCenter);
+    const QPixmap banner(QStringLiteral(":/ui/banner.jpg"));
+    if (!banner.isNull())
+        Image1->setPixmap(banner.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    // Tab sequence across both group boxes and the two buttons.
+    const QList<QWidget *> tabOrder = {ChkSoundAbspielen, EdSoundAbspielen, BtnSoundAbspielen, ChkNeustarten,
+                                       ChkHerunterfahren, ChkProgrammStarten, EdProgramm, BtnProgStarten,
+                                       EdParameter, ChkTextAusgeben, EdText, EdStunden, EdMinuten,
+                                       EdSekunden, BtnStop, BtnStart};
+    for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    for (QWidget *w : {static_cast<QWidget *>(GrAktion), static_cast<QWidget *>(GrZeit),
+                       static_cast<QWidget *>(ScrollBox1)})
+        w->setFocusPolicy(Qt::NoFocus);
+
+    // Every change of an input, by the user or the program, saves the options.
+    for (QLineEdit *edit : {EdSoundAbspielen, EdProgramm, EdParameter, EdText, EdStunden, EdMinuten, EdSekunden})
+        connect(edit, &QLineEdit::textChanged, this, [this] { guarded([this] { InputChange(); }); });
+    for (QCheckBox *box : {ChkSoundAbspielen, ChkNeustarten, ChkHerunterfahren, ChkProgrammStarten, ChkTextAusgeben})
+        connect(box, &QCheckBox::toggled, this, [this] { guarded([this] { InputChange(); }); });
+
+    connect(BtnSoundAbspielen, &QPushButton::clicked, this, [this] { guarded([this] { BtnSoundAbspielenClick(); }); });
+    connect(BtnProgStarten, &QPushButton::clicked, this, [this] { guarded([this] { BtnProgStartenClick(); }); });
+    connect(BtnStart, &QPushButton::clicked, this, [this] { guarded([this] { BtnStartClick(); }); });
+    connect(BtnStop, &QPushButton::clicked, this, [this] { guarded([this] { BtnStopClick(); }); });
+
+    // A right click on the free areas, the display or the picture stops the sound.
+    for (QWidget *w : {client, static_cast<QWidget *>(LaZeit), static_cast<QWidget *>(GrZeit),
+                       static_cast<QWidget *>(GrAktion), static_cast<QWidget *>(Image1)})
+        w->installEventFilter(this);
+
+    ChkSoundAbspielen->setFocus(); // first of the tab sequence
+}
+
+void TFrmMain::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MeMain"));
+
+    Programm1 = bar->addMenu(QStringLiteral("&Programm"));
+    Programm1->setObjectName(QStringLiteral("Programm1"));
+    Programm1->setSeparatorsCollapsible(false);
+    Optionen1 = Programm1->addAction(QStringLiteral("&Optionen"));
+    Optionen1->setObjectName(QStringLiteral("Optionen1"));
+    Optionen1->setEnabled(false);
+    Optionen1->setVisible(false);
+    Programm1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    Beenden1 = Programm1->addAction(QStringLiteral("&Beenden..."));
+    Beenden1->setObjectName(QStringLiteral("Beenden1"));
+    Programm1->setDefaultAction(Beenden1); // shown in bold
+    connect(Beenden1, &QAction::triggered, this, [this] { close(); });
+
+    Hilfe1 = bar->addMenu(QStringLiteral("&Hilfe"));
+    Hilfe1->setObjectName(QStringLiteral("Hilfe1"));
+    Changelog1 = Hilfe1->addAction(QStringLiteral("&Infos"));
+    Changelog1->setObjectName(QStringLiteral("Changelog1"));
+    Hilfe1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    About1 = Hilfe1->addAction(QStringLiteral("&About"));
+    About1->setObjectName(QStringLiteral("About1"));
+    connect(Changelog1, &QAction::triggered, this, [this] {
+        guarded([this] {
+            if (m_help)
+                m_help->exec();
+        });
+    });
+    connect(About1, &QAction::triggered, this, [this] {
+        guarded([this] {
+            if (m_about)
+                m_about->exec();
+        });
+    });
+}
+
+void TFrmMain::FormCreate()
+{
+    setWindowTitle(kRunCaption);
+    TOptions options;
+    LoadOptions(OptionsFileName, defaultSoundFile(), options);
+
+    // Showing the loaded values saves the file once per changed input. If the
+    // file cannot be written, every loaded value is still shown and the inputs
+    // enabled, and the write error is reported once.
+    m_showingLoadedOptions = true;
+    m_startupSaveError.clear();
+    SetOptions(options);
+    m_showingLoadedOptions = false;
+    EnableInputs(true);
+    if (!m_startupSaveError.isEmpty())
+        throw EIniFileException(m_startupSaveError);
+}
+
+void TFrmMain::InputChange()
+{
+    TOptions options;
+    GetOptions(options);
+    try {
+        SaveOptions(options, OptionsFileName);
+    } catch (const EIniFileException &e) {
+        if (!m_showingLoadedOptions)
+            throw;
+        if (m_startupSaveError.isEmpty())
+            m_startupSaveError = e.message();
+    }
+}
+
+void TFrmMain::GetOptions(TOptions &Options) const
+{
+    TOptions filled;
+    filled.Name = kOptionsName;
+    filled.Stunden = StrToInt(EdStunden->text());
+    filled.Minuten = StrToInt(EdMinuten->text());
+    filled.Sekunden = StrToInt(EdSekunden->text());
+    filled.isSound = ChkSoundAbspielen->isChecked();
+    filled.SoundFile = EdSoundAbspielen->text();
+    filled.isNeustarten = ChkNeustarten->isChecked();
+    filled.isHerunterfahren = ChkHerunterfahren->isChecked();
+    filled.isProgStarten = ChkProgrammStarten->isChecked();
+    filled.ProgName = EdProgramm->text();
+    filled.ProgParameter = EdParameter->text();
+    filled.isTextAusgeben = ChkTextAusgeben->isChecked();
+    filled.Text = EdText->text();
+    Options = filled; // a fill that fails leaves the caller's record untouched
+}
+
+void TFrmMain::SetOptions(TOptions Options)
+{
+    EdStunden->setText(QString::number(Options.Stunden));
+    EdMinuten->setText(QString::number(Options.Minuten));
+    EdSekunden->setText(QString::number(Options.Sekunden));
+    ChkSoundAbspielen->setChecked(Options.isSound);
+    EdSoundAbspielen->setText(Options.SoundFile.toQString());
+    ChkNeustarten->setChecked(Options.isNeustarten);
+    ChkHerunterfahren->setChecked(Options.isHerunterfahren);
+    ChkProgrammStarten->setChecked(Options.isProgStarten);
+    EdProgramm->setText(Options.ProgName.toQString());
+    EdParameter->setText(Options.ProgParameter.toQString());
+    ChkTextAusgeben->setChecked(Options.isTextAusgeben);
+    EdText->setText(Options.Text.toQString());
+    for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden, EdSoundAbspielen, EdProgramm, EdParameter, EdText})
+        edit->setCursorPosition(0);
+}
+
+void TFrmMain::EnableInputs(bool Enabled)
+{
+    // Enabled edits have the window background, disabled ones the button face.
+    const QColor colour = QApplication::palette().color(Enabled ? QPalette::Base : QPalette::Button);
+    auto paint = [&](QLineEdit *edit) {
+        edit->setEnabled(Enabled);
+        QPalette palette = edit->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::Base, colour);
+        edit->setPalette(palette);
+    };
+    for (QWidget *w : std::initializer_list<QWidget *>{GrZeit, LaStunden, LaMinuten, LaSekunden})
+        w->setEnabled(Enabled);
+    paint(EdStunden);
+    paint(EdMinuten);
+    paint(EdSekunden);
+    GrAktion->setEnabled(Enabled);
+    ChkSoundAbspielen->setEnabled(Enabled);
+    paint(EdSoundAbspielen);
+    BtnSoundAbspielen->setEnabled(Enabled);
+    for (QWidget *w : std::initializer_list<QWidget *>{ChkNeustarten, ChkHerunterfahren, ChkProgrammStarten,
+                                                       LaName, LaParameter})
+        w->setEnabled(Enabled);
+    paint(EdProgramm);
+    paint(EdParameter);
+    BtnProgStarten->setEnabled(Enabled);
+    ChkTextAusgeben->setEnabled(Enabled);
+    paint(EdText);
+}
+
+void TFrmMain::BtnStartClick()
+{
+    m_countdown.BtnStartClick();
+}
+
+void TFrmMain::BtnStopClick()
+{
+    m_countdown.BtnStopClick();
+}
+
+void TFrmMain::StopSound()
+{
+    if (m_services.sound)
+        m_services.sound->StopSound();
+}
+
+void TFrmMain::BtnSoundAbspielenClick()
+{
+    pickInto(EdSoundAbspielen);
+}
+
+void TFrmMain::BtnProgStartenClick()
+{
+    pickInto(EdProgramm);
+}
+
+void TFrmMain::pickInto(QLineEdit *edit)
+{
+    if (!m_services.fileChooser)
+        return;
+    if (const auto file = m_services.fileChooser->chooseFile(this))
+        edit->setText(*file); // saves when it differs from the current text
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent *event)
+{
+    // Enter clicks the focused button, or START when the focus is elsewhere.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        auto *focusedButton = qobject_cast<QPushButton *>(focusWidget());
+        QPushButton *target = focusedButton ? focusedButton : BtnStart;
+        if (target->isEnabled() && target->isVisible())
+            target->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    // A running countdown is abandoned; nothing is saved, nothing runs.
+    m_countdown.timer().stop();
+    QMainWindow::closeEvent(event);
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        StopSound();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- what the countdown needs of the window ---
+
+QString TFrmMain::hoursText() const { return EdStunden->text(); }
+QString TFrmMain::minutesText() const { return EdMinuten->text(); }
+QString TFrmMain::secondsText() const { return EdSekunden->text(); }
+void TFrmMain::setTimeDisplay(const QString &text) { LaZeit->setText(text); }
+void TFrmMain::setStartCaption(const QString &caption) { BtnStart->setText(caption); }
+void TFrmMain::setPauseCaption(const QString &caption) { BtnStop->setText(caption); }
+void TFrmMain::setPauseEnabled(bool enabled) { BtnStop->setEnabled(enabled); }
+void TFrmMain::stopSound() { StopSound(); }
+void TFrmMain::enableInputs(bool enabled) { EnableInputs(enabled); }
+
+void TFrmMain::restoreAndBringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void TFrmMain::doActions()
+{
+    DoActions(*this, *m_services.sound, *m_services.shutdown, *m_services.programStarter);
+}
+
+// --- what the expiry actions read of the window ---
+
+void TFrmMain::setWindowStateNormal()
+{
+    if (isVisible() && (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        showNormal();
+}
+
+bool TFrmMain::isSoundChecked() const { return ChkSoundAbspielen->isChecked(); }
+QString TFrmMain::soundFileText() const { return EdSoundAbspielen->text(); }
+bool TFrmMain::isRestartChecked() const { return ChkNeustarten->isChecked(); }
+bool TFrmMain::isPowerOffChecked() const { return ChkHerunterfahren->isChecked(); }
+bool TFrmMain::isProgramChecked() const { return ChkProgrammStarten->isChecked(); }
+QString TFrmMain::programText() const { return EdProgramm->text(); }
+QString TFrmMain::parameterText() const { return EdParameter->text(); }
+bool TFrmMain::isMessageChecked() const { return ChkTextAusgeben->isChecked(); }
+QString TFrmMain::messageText() const { return EdText->text(); }
+
+void TFrmMain::showInformation(const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Informationen"), text, QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("Informationen"));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The main window: the settings of the expiry actions, the countdown's length
+// and buttons, the picture and the time display. It binds the controls to the
+// countdown, the options file and the expiry actions; the logic lives there.
+
+#include "actions/ExpirySequence.h"
+#include "countdown/Countdown.h"
+#include "settings/UTypen.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class ComputerShutdown;
+class FileChooser;
+class ProgramStarter;
+class SoundOutput;
+
+// The platform services the main window hands its work to.
+struct MainWindowServices {
+    SoundOutput *sound = nullptr;
+    ComputerShutdown *shutdown = nullptr;
+    ProgramStarter *programStarter = nullptr;
+    FileChooser *fileChooser = nullptr;
+};
+
+class TFrmMain : public QMainWindow, private CountdownView, private ExpiryControls {
+    Q_OBJECT
+public:
+    explicit TFrmMain(const MainWindowServices &services, QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    // The About and Info windows, shown modally from the menu.
+    void setInfoWindows(QDialog *about, QDialog *help);
+
+    void GetOptions(TOptions &Options) const;
+    void SetOptions(TOptions Options);
+    void EnableInputs(bool Enabled);
+
+    void BtnStartClick();
+    void BtnStopClick();
+    void StopSound();
+    Countdown &countdown() { return m_countdown; }
+
+    // The default sound file: the executable's folder + "gong.wav".
+    static QString defaultSoundFile();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void FormCreate();
+    void InputChange();
+    void BtnSoundAbspielenClick();
+    void BtnProgStartenClick();
+    void pickInto(QLineEdit *edit);
+
+    // CountdownView
+    QString hoursText() const override;
+    QString minutesText() const override;
+    QString secondsText() const override;
+    void setTimeDisplay(const QString &text) override;
+    void setStartCaption(const QString &caption) override;
+    void setPauseCaption(const QString &caption) override;
+    void setPauseEnabled(bool enabled) override;
+    void stopSound() override;
+    void enableInputs(bool enabled) override;
+    void restoreAndBringToFront() override;
+    void doActions() override;
+
+    // ExpiryControls
+    void setWindowStateNormal() override;
+    bool isSoundChecked() const override;
+    QString soundFileText() const override;
+    bool isRestartChecked() const override;
+    bool isPowerOffChecked() const override;
+    bool isProgramChecked() const override;
+    QString programText() const override;
+    QString parameterText() const override;
+    bool isMessageChecked() const override;
+    QString messageText() const override;
+    void showInformation(const QString &text) override;
+
+    MainWindowServices m_services;
+    Countdown m_countdown;
+    QDialog *m_about = nullptr;
+    QDialog *m_help = nullptr;
+
+    // While the loaded options are shown at start-up, a failed save is
+    // reported once at the end instead of cutting the start-up short.
+    bool m_showingLoadedOptions = false;
+    QString m_startupSaveError;
+
+public:
+    // The controls, named as in the window's design.
+    QGroupBox *GrAktion = nullptr;
+    QCheckBox *ChkSoundAbspielen = nullptr;
+    QLineEdit *EdSoundAbspielen = nullptr;
+    QPushButton *BtnSoundAbspielen = nullptr;
+    QCheckBox *ChkNeustarten = nullptr;
+    QCheckBox *ChkHerunterfahren = nullptr;
+    QCheckBox *ChkProgrammStarten = nullptr;
+    QLabel *LaName = nullptr;
+    QLineEdit *EdProgramm = nullptr;
+    QPushButton *BtnProgStarten = nullptr;
+    QLabel *LaParameter = nullptr;
+    QLineEdit *EdParameter = nullptr;
+    QCheckBox *ChkTextAusgeben = nullptr;
+    QLineEdit *EdText = nullptr;
+    QGroupBox *GrZeit = nullptr;
+    QLabel *LaStunden = nullptr;
+    QLineEdit *EdStunden = nullptr;
+    QLabel *LaMinuten = nullptr;
+    QLineEdit *EdMinuten = nullptr;
+    QLabel *LaSekunden = nullptr;
+    QLineEdit *EdSekunden = nullptr;
+    QPushButton *BtnStop = nullptr;
+    QPushButton *BtnStart = nullptr;
+    QLabel *LaZeit = nullptr;
+    QFrame *ScrollBox1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QAction *Optionen1 = nullptr;
+    QAction *Beenden1 = nullptr;
+    QAction *Changelog1 = nullptr;
+    QAction *About1 = nullptr;
+    QMenu *Programm1 = nullptr;
+    QMenu *Hilfe1 = nullptr;
+};
+
+// The one main window of the program; set while it exists.
+extern TFrmMain *FrmMain;
