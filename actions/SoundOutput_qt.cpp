@@ -1,0 +1,148 @@
+#include "actions/SoundOutput_qt.h"
+
+#include "app/Exceptions.h"
+
+#include <QAudioOutput>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QString cannotPlayMessage(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: %2")
+        .arg(fileName, reason);
+}
+
+} // namespace
+
+QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs) {}
+
+QtSoundOutput::~QtSoundOutput()
+{
+    if (m_player) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
+    m_player.reset(); // before the output it plays into
+    m_audioOutput.reset();
+}
+
+bool QtSoundOutput::isPlayableFile(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    // QFileInfo follows symbolic links; isFile() is true only for a regular file.
+    return QFileInfo(fileName).isFile();
+}
+
+void QtSoundOutput::ensurePlayer()
+{
+    if (m_player)
+        return;
+    // Qt 6.4's ffmpeg backend crashes without an audio server; GStreamer does not.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    m_audioOutput = std::make_unique<QAudioOutput>();
+    m_player = std::make_unique<QMediaPlayer>();
+    m_player->setAudioOutput(m_audioOutput.get());
+}
+
+void QtSoundOutput::releaseMedia()
+{
+    if (!m_player || m_player->source().isEmpty())
+        return;
+    m_player->stop();
+    m_player->setSource(QUrl());
+}
+
+void QtSoundOutput::openAndWait(const QString &fileName)
+{
+    QEventLoop loop;
+    bool loaded = false;
+    bool failed = false;
+    QString firstError;
+
+    auto fail = [&](const QString &text) {
+        if (firstError.isEmpty())
+            firstError = text;
+        failed = true;
+        loop.quit();
+    };
+    auto onStatus = [&](QMediaPlayer::MediaStatus status) {
+        switch (status) {
+        case QMediaPlayer::LoadedMedia:
+        case QMediaPlayer::BufferingMedia:
+        case QMediaPlayer::BufferedMedia:
+            loaded = true;
+            loop.quit();
+            break;
+        case QMediaPlayer::InvalidMedia:
+            fail(QString());
+            break;
+        default:
+            break;
+        }
+    };
+
+    const QMetaObject::Connection onError = QObject::connect(
+        m_player.get(), &QMediaPlayer::errorOccurred, &loop,
+        [&](QMediaPlayer::Error, const QString &text) { fail(text); });
+    const QMetaObject::Connection onStatusChange = QObject::connect(
+        m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop, onStatus);
+
+    m_player->setSource(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
+    if (!loaded && !failed)
+        onStatus(m_player->mediaStatus());
+
+    bool timedOut = false;
+    if (!loaded && !failed) {
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        deadline.start(m_openTimeoutMs);
+        // A click must not re-enter the window while the expiry is under way.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    QObject::disconnect(onError);
+    QObject::disconnect(onStatusChange);
+
+    if (loaded && !failed)
+        return;
+
+    releaseMedia();
+    if (timedOut && !failed) {
+        throw EMCIDeviceError(cannotPlayMessage(
+            fileName, QStringLiteral("sie wurde nicht innerhalb von %1 Sekunden geladen")
+                              .arg(m_openTimeoutMs / 1000.0)));
+    }
+    if (firstError.isEmpty())
+        firstError = QStringLiteral("Unbekannter Fehler-Code");
+    throw EMCIDeviceError(cannotPlayMessage(fileName, firstError));
+}
+
+void QtSoundOutput::PlaySound(const QString &fileName)
+{
+    if (!isPlayableFile(fileName))
+        return;
+    ensurePlayer();
+    releaseMedia(); // one sound at most: the previous one goes first
+    openAndWait(fileName);
+    m_player->play();
+}
+
+void QtSoundOutput::StopSound()
+{
+    try {
+        if (m_player)
+            m_player->stop();
+    } catch (...) {
+        // A stop is never worth a message.
+    }
+}
