@@ -1,0 +1,40 @@
+#include "ui/InfoText.h"
+
+#include "settings/Windows1252.h"
+
+QString infoErrorText()
+{
+    return QStringLiteral("Fehler: Datei \"infos.txt\" nicht gefunden!");
+}
+
+QString infoFileName()
+{
+    return QStringLiteral("infos.txt");
+}
+
+QString decodeInfoText(QByteArrayView bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes = bytes.first(nul);
+
+    QByteArray lines;
+    lines.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            lines.append('\n');
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i; // CR LF is one break
+        } else {
+            lines.append(c);
+        }
+    }
+    return fromWindows1252(lines);
+}
+
+QString loadInfoText(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readRegularFile(path, InfoFileLimit);
+    return bytes ? decodeInfoText(*bytes) : infoErrorText();
+}

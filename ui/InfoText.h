@@ -1,0 +1,32 @@
+#pragma once
+// The Info window's text: the file infos.txt in the executable's folder,
+// read afresh at every showing, or one line of error text when it cannot be
+// shown. Kept apart from the window so it can be tested on plain files.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+// Larger files are refused, so a huge or endless file cannot freeze the window.
+inline constexpr qint64 InfoFileLimit = 8 * 1024 * 1024;
+
+// Shown instead of the text whenever the file cannot be shown, whatever the cause.
+QString infoErrorText();
+
+// The file's name, appended to the executable's folder.
+QString infoFileName();
+
+// Windows-1252 bytes to the text shown: CR LF, a lone CR and a lone LF are
+// each one line break ("\n"); a NUL byte ends the text. A byte-order mark is
+// not recognised and shows as its three characters.
+QString decodeInfoText(QByteArrayView bytes);
+
+// All bytes of a readable regular file of at most maxBytes bytes; nothing for
+// anything else (missing, a folder, a FIFO, a device, no read permission,
+// too large, a read error). Never blocks on a FIFO.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
+
+// What the Info window shows for the file at path: its text or the error text.
+QString loadInfoText(const QString &path);
