@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,18 @@ QFont linkFont()
     return font;
 }
 
+// The heading was designed in a very narrow typeface; the stand-in is wider,
+// so it is narrowed until the heading keeps its designed width.
+QFont narrowedToWidth(QFont font, const QString &text, int width)
+{
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    if (natural > width) {
+        const int stretch = font.stretch() > 0 ? font.stretch() : int(QFont::Unstretched);
+        font.setStretch(std::max(1, stretch * width / natural));
+    }
+    return font;
+}
+
 QString firstName()
 {
     return QString::fromUtf8(LUMBO_GREETING_NAME);
@@ -62,7 +77,8 @@ TFrmAbout::TFrmAbout(QWidget *parent, LinkOpener &opener)
     setFont(windowFont());
     setFixedSize(263, 312);
 
-    Label1 = makeLabel(this, "Label1", 39, 16, QStringLiteral("Lumbo Timer:"), headingFont(37));
+    const QString heading = QStringLiteral("Lumbo Timer:");
+    Label1 = makeLabel(this, "Label1", 39, 16, heading, narrowedToWidth(headingFont(37), heading, 185));
     setTextColor(Label1, QColor(0, 0, 128));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Infos"), this);

@@ -45,6 +45,7 @@ class TestAbout : public QObject {
 private slots:
     void versionIsSetAtCreationAndStays();
     void titleBarOffersNoButtons();
+    void everyTextFitsInsideItsParent();
     void hoverColoursLinksOnly_data();
     void hoverColoursLinksOnly();
     void clickOpensTheLinkTarget_data();
@@ -87,6 +88,24 @@ void TestAbout::titleBarOffersNoButtons()
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
     QCOMPARE(about.minimumSize(), QSize(263, 312));
     QCOMPARE(about.maximumSize(), QSize(263, 312));
+}
+
+void TestAbout::everyTextFitsInsideItsParent()
+{
+    // The stand-in fonts differ from the designed ones; nothing may be cut off.
+    RecordingOpener opener;
+    TFrmAbout about(nullptr, opener);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    for (QLabel *text : about.findChildren<QLabel *>()) {
+        QVERIFY2(text->parentWidget()->rect().contains(text->geometry()),
+                 qPrintable(text->objectName()));
+        QVERIFY2(text->width() >= text->sizeHint().width(), qPrintable(text->objectName()));
+    }
+    QVERIFY(about.rect().contains(about.GroupBox1->geometry()));
+    // The heading stands over the group box, not beyond its right edge.
+    QVERIFY(about.Label1->geometry().right() <= about.GroupBox1->geometry().right());
+    QVERIFY(about.rect().contains(about.Button1->geometry()));
 }
 
 void TestAbout::hoverColoursLinksOnly_data()
