@@ -1,7 +1,13 @@
+#include "app/Startup.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // The program takes no arguments: Qt is shown only the program's name, so
+    // that starting it with arguments behaves exactly as starting it without.
+    Q_UNUSED(argc);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    return runLumboTimer(app);
 }

@@ -1,0 +1,40 @@
+#include "app/Startup.h"
+
+#include "actions/ProgramStart.h"
+#include "actions/Shutdown.h"
+#include "actions/SoundOutput_qt.h"
+#include "app/Application.h"
+#include "settings/UTypen.h"
+#include "ui/FileChooser.h"
+#include "ui/UAbout.h"
+#include "ui/UInfos.h"
+#include "ui/mainform.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int runLumboTimer(QApplication &app)
+{
+    // Set before any window exists: the main window reads it while it is created.
+    OptionsFileName = executableFolder() + QStringLiteral("options.ini");
+    QApplication::setApplicationName(applicationTitle());
+    app.setWindowIcon(QIcon(QStringLiteral(":/ui/icon-16.png")));
+
+    {
+        // Declared first so that it outlives the window and releases its sound last.
+        QtSoundOutput sound;
+        ComputerShutdown shutdown;
+        ProgramStarter programStarter;
+        OpenFileDialog fileDialog;
+
+        TFrmMain mainWindow(MainWindowServices{&sound, &shutdown, &programStarter, &fileDialog});
+        auto *about = new TFrmAbout(&mainWindow);
+        auto *help = new TFrmHelp(&mainWindow);
+        mainWindow.setInfoWindows(about, help);
+        mainWindow.show();
+        QApplication::exec(); // ends when the main window closes
+    }
+
+    OptionsFileName.clear();
+    return 0;
+}
