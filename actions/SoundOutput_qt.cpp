@@ -23,6 +23,11 @@ QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs)
 
 QtSoundOutput::~QtSoundOutput()
 {
+    discardPlayer();
+}
+
+void QtSoundOutput::discardPlayer()
+{
     if (m_player) {
         m_player->stop();
         m_player->setSource(QUrl());
@@ -116,7 +121,9 @@ void QtSoundOutput::openAndWait(const QString &fileName)
     if (loaded && !failed)
         return;
 
-    releaseMedia();
+    // A player whose pipeline failed may still report that failure against
+    // the next file; the next sound gets a fresh one.
+    discardPlayer();
     if (timedOut && !failed) {
         throw EMCIDeviceError(cannotPlayMessage(
             fileName, QStringLiteral("sie wurde nicht innerhalb von %1 Sekunden geladen")

@@ -21,7 +21,8 @@ public:
     void PlaySound(const QString &fileName) override;
     void StopSound() override;
 
-    // Whether the player exists yet (it is made by the first playable PlaySound).
+    // Whether a player exists: it is made by the first playable PlaySound, and
+    // made afresh after a file failed to open.
     bool hasPlayer() const { return m_player != nullptr; }
 
     // Only regular files are handed to the player: a missing name, a folder, a
@@ -31,6 +32,7 @@ public:
 private:
     void ensurePlayer();
     void releaseMedia();
+    void discardPlayer();
     void openAndWait(const QString &fileName);
 
     int m_openTimeoutMs;

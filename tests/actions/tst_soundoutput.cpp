@@ -1,0 +1,377 @@
+// The sound output against a real PulseAudio daemon: what is played is read
+// back from the daemon's pipe sink, so "it played" means it was heard.
+
+#include "SinkCapture.h"
+#include "TestSounds.h"
+
+#include "actions/SoundOutput_qt.h"
+#include "app/Exceptions.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Clock = SinkCapture::Clock;
+
+namespace {
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void waitFor(Clock::duration d)
+{
+    QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()));
+}
+
+} // namespace
+
+#define REQUIRE_SINK()                                                                  \
+    do {                                                                                \
+        if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())       \
+            QSKIP(qPrintable(why));                                                     \
+    } while (false)
+
+class TestSoundOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void skipsWhatIsNotARegularFile_data();
+    void skipsWhatIsNotARegularFile();
+
+    void playsSoFarAsTheSinkHearsIt_data();
+    void playsSoFarAsTheSinkHearsIt();
+    void playsTheShippedGong();
+
+    void refusesWhatItCannotPlay_data();
+    void refusesWhatItCannotPlay();
+    void givesUpAfterTheBoundedWait();
+
+    void stops_data();
+    void stops();
+    void stopIsHarmlessInEveryState();
+
+    void secondSoundReplacesTheFirst_data();
+    void secondSoundReplacesTheFirst();
+    void skippedNameLeavesThePlayingSoundAlone();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString tone(double frequencyHz, double lengthSeconds);
+
+    QTemporaryDir m_dir;
+};
+
+void TestSoundOutput::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(TestSounds::writeFile(path(QStringLiteral("text.wav")),
+                                  "This is a plain text file, not a sound.\n"));
+}
+
+QString TestSoundOutput::tone(double frequencyHz, double lengthSeconds)
+{
+    const QString name = path(QStringLiteral("tone-%1-%2.wav").arg(frequencyHz).arg(lengthSeconds));
+    if (!QFile::exists(name) && !TestSounds::writeToneWav(name, frequencyHz, lengthSeconds))
+        return QString();
+    return name;
+}
+
+// ---- names that are never handed to the player ------------------------------
+
+void TestSoundOutput::skipsWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.wav")));
+    QVERIFY(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo.wav"))).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.wav"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), path(QStringLiteral("urandom.mp3"))));
+    QVERIFY(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("dangling.wav"))));
+
+    QTest::newRow("empty name") << QString();
+    QTest::newRow("missing file") << path(QStringLiteral("missing.wav"));
+    QTest::newRow("folder") << path(QStringLiteral("folder.wav"));
+    // A FIFO or a device would make the open block or read forever.
+    QTest::newRow("FIFO") << path(QStringLiteral("fifo.wav"));
+    QTest::newRow("link to /dev/zero") << path(QStringLiteral("zero.wav"));
+    QTest::newRow("link to /dev/urandom") << path(QStringLiteral("urandom.mp3"));
+    QTest::newRow("dangling link") << path(QStringLiteral("dangling.wav"));
+}
+
+void TestSoundOutput::skipsWhatIsNotARegularFile()
+{
+    QFETCH(QString, name);
+    QtSoundOutput sound;
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(name));
+    // Nothing was opened: not even the player exists.
+    QVERIFY(!sound.hasPlayer());
+}
+
+// ---- real playback ----------------------------------------------------------
+
+void TestSoundOutput::playsSoFarAsTheSinkHearsIt_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<double>("frequencyHz");
+    QTest::addColumn<double>("lengthSeconds");
+
+    QTest::newRow("WAV 440 Hz") << QStringLiteral("a.wav") << 440.0 << 1.0;
+    QTest::newRow("MP3 660 Hz") << QStringLiteral("b.mp3") << 660.0 << 1.0;
+    QTest::newRow("WMA 330 Hz") << QStringLiteral("c.wma") << 330.0 << 1.0;
+    QTest::newRow("Ogg Vorbis 550 Hz") << QStringLiteral("d.ogg") << 550.0 << 1.0;
+}
+
+void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
+{
+    REQUIRE_SINK();
+    QFETCH(QString, fileName);
+    QFETCH(double, frequencyHz);
+    QFETCH(double, lengthSeconds);
+
+    const QString file = path(fileName);
+    if (file.endsWith(u".wav")) {
+        QVERIFY(TestSounds::writeToneWav(file, frequencyHz, lengthSeconds));
+    } else {
+        const QString error = TestSounds::encodeTone(file, frequencyHz, lengthSeconds);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    SinkCapture sink;
+    QString error;
+    QVERIFY2(sink.start(&error), qPrintable(error));
+    QtSoundOutput sound;
+    QVERIFY(!sound.hasPlayer()); // made on the first sound, not before
+
+    sound.PlaySound(file);
+    const auto returned = Clock::now();
+    QVERIFY(sound.hasPlayer());
+    waitFor(std::chrono::milliseconds(int(lengthSeconds * 1000)) + 800ms);
+
+    const SinkCapture::Heard heard = sink.heard();
+    QVERIFY2(heard.audible, "nothing reached the sink");
+    // PlaySound returns while the sound is still playing.
+    QVERIFY(returned < heard.lastAudible);
+    QVERIFY2(qAbs(heard.audibleSeconds - lengthSeconds) < 0.25,
+             qPrintable(QStringLiteral("heard for %1 s").arg(heard.audibleSeconds)));
+    QVERIFY2(qAbs(heard.frequencyHz - frequencyHz) < frequencyHz * 0.03,
+             qPrintable(QStringLiteral("heard %1 Hz").arg(heard.frequencyHz)));
+}
+
+void TestSoundOutput::playsTheShippedGong()
+{
+    REQUIRE_SINK();
+    const QString gong = QStringLiteral(LUMBO_GONG_WAV);
+    QVERIFY2(QFileInfo(gong).isFile(), qPrintable(gong));
+
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    QtSoundOutput sound;
+    sound.PlaySound(gong);
+    waitFor(4000ms);
+    const SinkCapture::Heard heard = sink.heard();
+    QVERIFY(heard.audible);
+    QVERIFY2(heard.audibleSeconds > 1.5, qPrintable(QString::number(heard.audibleSeconds)));
+    QVERIFY(heard.peak > 0.3);
+}
+
+// ---- files that exist but cannot be played ----------------------------------
+
+void TestSoundOutput::refusesWhatItCannotPlay_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    generator.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QVERIFY(TestSounds::writeFile(path(QStringLiteral("noise.mp3")), noise));
+    QVERIFY(TestSounds::writeFile(path(QStringLiteral("noise.wma")), noise));
+    QVERIFY(TestSounds::writeFile(path(QStringLiteral("empty.wav")), QByteArray()));
+
+    // A WAV header that promises a second of sound, with the file cut in the header.
+    const QString whole = path(QStringLiteral("whole.wav"));
+    QVERIFY(TestSounds::writeToneWav(whole, 440, 1.0));
+    QFile source(whole);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QVERIFY(TestSounds::writeFile(path(QStringLiteral("truncated.wav")), source.read(30)));
+
+    // 2 GB of nothing: a sparse file, so it costs no disk.
+    QFile sparse(path(QStringLiteral("sparse.wav")));
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(qint64(2) << 30));
+    sparse.close();
+
+    QTest::newRow("text renamed .wav") << path(QStringLiteral("text.wav"));
+    QTest::newRow("random bytes .mp3") << path(QStringLiteral("noise.mp3"));
+    QTest::newRow("random bytes .wma") << path(QStringLiteral("noise.wma"));
+    QTest::newRow("zero-length .wav") << path(QStringLiteral("empty.wav"));
+    QTest::newRow("WAV cut in its header") << path(QStringLiteral("truncated.wav"));
+    QTest::newRow("2 GB of zero bytes .wav") << path(QStringLiteral("sparse.wav"));
+}
+
+void TestSoundOutput::refusesWhatItCannotPlay()
+{
+    REQUIRE_SINK();
+    QFETCH(QString, name);
+
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    QtSoundOutput sound;
+    QString message;
+    try {
+        sound.PlaySound(name);
+        QFAIL("no error for a file that cannot be played");
+    } catch (const EMCIDeviceError &e) {
+        message = e.message();
+    }
+    // Our own words naming the file, then what the player said.
+    static const QRegularExpression form(
+        QStringLiteral("^Die Sounddatei \"(.+)\" kann nicht abgespielt werden: (.*\\S.*)$"));
+    const QRegularExpressionMatch match = form.match(message);
+    QVERIFY2(match.hasMatch(), qPrintable(message));
+    QCOMPARE(match.captured(1), name);
+
+    // Afterwards the same output plays a good file as usual.
+    sound.StopSound();
+    sound.PlaySound(tone(440, 0.5));
+    waitFor(1000ms);
+    QVERIFY(sink.heard().audible);
+}
+
+void TestSoundOutput::givesUpAfterTheBoundedWait()
+{
+    REQUIRE_SINK();
+    // Far too short for any file to load.
+    QtSoundOutput sound(1);
+    const QString file = tone(440, 1.0);
+    try {
+        sound.PlaySound(file);
+        QFAIL("loading cannot finish within a millisecond");
+    } catch (const EMCIDeviceError &e) {
+        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Sekunden")), qPrintable(e.message()));
+    }
+}
+
+// ---- stopping ---------------------------------------------------------------
+
+void TestSoundOutput::stops_data()
+{
+    QTest::addColumn<bool>("byDestruction");
+    QTest::newRow("StopSound") << false;
+    QTest::newRow("end of the program") << true;
+}
+
+void TestSoundOutput::stops()
+{
+    REQUIRE_SINK();
+    QFETCH(bool, byDestruction);
+
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    auto sound = std::make_unique<QtSoundOutput>();
+    sound->PlaySound(tone(440, 3.0));
+    waitFor(700ms);
+    if (byDestruction)
+        sound.reset();
+    else
+        sound->StopSound();
+    const auto stopped = Clock::now();
+    waitFor(900ms);
+
+    QVERIFY2(sink.heard(std::nullopt, stopped).audible, "nothing was heard before the stop");
+    // Allow for what was already on its way through the sink.
+    const SinkCapture::Heard after = sink.heard(stopped + 300ms);
+    QVERIFY2(!after.audible,
+             qPrintable(QStringLiteral("still heard %1 s after the stop").arg(after.audibleSeconds)));
+}
+
+void TestSoundOutput::stopIsHarmlessInEveryState()
+{
+    REQUIRE_SINK();
+    QtSoundOutput sound;
+    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound()); // no player yet
+    sound.PlaySound(tone(440, 0.3));
+    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound()); // playing
+    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound()); // stopped
+    sound.PlaySound(tone(440, 0.3));
+    waitFor(800ms);
+    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound()); // played to the end
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, sound.PlaySound(path(QStringLiteral("text.wav"))));
+    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound()); // after a failed open
+
+    // And a stopped sound can be played again.
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    sound.PlaySound(tone(440, 0.3));
+    waitFor(800ms);
+    QVERIFY(sink.heard().audible);
+}
+
+// ---- one sound at a time ----------------------------------------------------
+
+void TestSoundOutput::secondSoundReplacesTheFirst_data()
+{
+    QTest::addColumn<double>("firstHz");
+    QTest::addColumn<double>("firstLength");
+    QTest::addColumn<double>("secondHz");
+    QTest::addColumn<double>("secondLength");
+
+    QTest::newRow("another file") << 440.0 << 3.0 << 880.0 << 1.0;
+    // The same file again starts it afresh.
+    QTest::newRow("the same file") << 440.0 << 1.2 << 440.0 << 1.2;
+}
+
+void TestSoundOutput::secondSoundReplacesTheFirst()
+{
+    REQUIRE_SINK();
+    QFETCH(double, firstHz);
+    QFETCH(double, firstLength);
+    QFETCH(double, secondHz);
+    QFETCH(double, secondLength);
+
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    QtSoundOutput sound;
+    sound.PlaySound(tone(firstHz, firstLength));
+    waitFor(600ms);
+    const auto beforeSecond = Clock::now();
+    sound.PlaySound(tone(secondHz, secondLength));
+    waitFor(std::chrono::milliseconds(int(secondLength * 1000)) + 1500ms);
+
+    const SinkCapture::Heard afterSecond = sink.heard(beforeSecond);
+    QVERIFY(afterSecond.audible);
+    // Only the second sound is heard once it has begun...
+    const SinkCapture::Heard settled = sink.heard(beforeSecond + 300ms);
+    QVERIFY2(qAbs(settled.frequencyHz - secondHz) < secondHz * 0.03,
+             qPrintable(QStringLiteral("heard %1 Hz").arg(settled.frequencyHz)));
+    // ...and it ends when the second sound ends, not when the first would have.
+    const double endsAfter = seconds(afterSecond.lastAudible - beforeSecond);
+    QVERIFY2(endsAfter > secondLength - 0.1 && endsAfter < secondLength + 0.35,
+             qPrintable(QStringLiteral("sound ended %1 s after the second PlaySound").arg(endsAfter)));
+}
+
+void TestSoundOutput::skippedNameLeavesThePlayingSoundAlone()
+{
+    REQUIRE_SINK();
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    QtSoundOutput sound;
+    sound.PlaySound(tone(440, 1.5));
+    waitFor(400ms);
+    sound.PlaySound(path(QStringLiteral("missing.wav")));
+    waitFor(1800ms);
+    const SinkCapture::Heard heard = sink.heard();
+    QVERIFY2(qAbs(heard.audibleSeconds - 1.5) < 0.25,
+             qPrintable(QStringLiteral("heard for %1 s").arg(heard.audibleSeconds)));
+}
+
+QTEST_MAIN(TestSoundOutput)
+#include "tst_soundoutput.moc"
