@@ -1,0 +1,161 @@
+#include "settings/FileStore.h"
+
+#include <QRandomGenerator>
+
+#include <string>
+#include <windows.h>
+
+// A save writes a complete temporary copy beside the file and moves it over
+// the file in one step, so a crash leaves the old or the new file.
+// FlushFileBuffers is left to syncFile, once per save, as on Linux.
+
+namespace {
+
+std::wstring wide(const QString &path)
+{
+    return path.toStdWString();
+}
+
+// The path a symbolic link finally names, when it exists.
+std::wstring followLinks(const std::wstring &path)
+{
+    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return path;
+    std::wstring resolved(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, resolved.data(), DWORD(resolved.size()), FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= resolved.size())
+        return path;
+    resolved.resize(n);
+    return resolved;
+}
+
+bool writeAll(HANDLE h, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = DWORD(std::min<qsizetype>(left, 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Opens a file on disk for reading, or says why not.
+HANDLE openRegularFile(const QString &path, FileContents::Status &status, qint64 &size)
+{
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        status = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            ? FileContents::Missing : FileContents::Unusable;
+        return INVALID_HANDLE_VALUE;
+    }
+    LARGE_INTEGER fileSize {};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &fileSize) || fileSize.QuadPart > kFileStoreMaxSize) {
+        CloseHandle(h);
+        status = FileContents::Unusable;
+        return INVALID_HANDLE_VALUE;
+    }
+    status = FileContents::Read;
+    size = fileSize.QuadPart;
+    return h;
+}
+
+} // namespace
+
+FileContents readRegularFile(const QString &path)
+{
+    FileContents result;
+    result.status = readRegularFile(path, [&result](QByteArrayView piece) {
+        result.bytes.append(piece);
+        return true;
+    });
+    if (result.status != FileContents::Read)
+        result.bytes.clear();
+    return result;
+}
+
+FileContents::Status readRegularFile(const QString &path, const std::function<bool(QByteArrayView)> &consume)
+{
+    FileContents::Status status = FileContents::Missing;
+    qint64 size = 0;
+    const HANDLE h = openRegularFile(path, status, size);
+    if (h == INVALID_HANDLE_VALUE)
+        return status;
+    QByteArray buffer(qsizetype(std::min<qint64>(size + 1, 256 * 1024)), Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, buffer.data(), DWORD(buffer.size()), &n, nullptr)) {
+            status = FileContents::Unusable;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+        if (total > kFileStoreMaxSize) {
+            status = FileContents::Unusable;
+            break;
+        }
+        if (!consume(QByteArrayView(buffer.constData(), n)))
+            break;
+    }
+    CloseHandle(h);
+    return status;
+}
+
+bool replaceFileContents(const QString &path, QByteArrayView bytes)
+{
+    const std::wstring target = followLinks(wide(path));
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)))
+        return false;
+
+    std::wstring temp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = target + L".tmp-" + std::to_wstring(QRandomGenerator::global()->generate());
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+
+    bool ok = writeAll(h, bytes);
+    ok = CloseHandle(h) && ok;
+    if (ok) {
+        // ReplaceFileW keeps the old file's attributes and access rights.
+        ok = exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                    : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    if (!ok)
+        DeleteFileW(temp.c_str());
+    return ok;
+}
+
+void syncFile(const QString &path)
+{
+    const HANDLE h = CreateFileW(followLinks(wide(path)).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    FlushFileBuffers(h);
+    CloseHandle(h);
+}
