@@ -33,6 +33,19 @@ QString decodeInfoText(QByteArrayView bytes)
     return fromWindows1252(lines);
 }
 
+qsizetype longestUnbrokenRun(QStringView text)
+{
+    qsizetype longest = 0, run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > longest) {
+            longest = run;
+        }
+    }
+    return longest;
+}
+
 QString loadInfoText(const QString &path)
 {
     const std::optional<QByteArray> bytes = readRegularFile(path, InfoFileLimit);

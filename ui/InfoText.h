@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -27,6 +28,12 @@ QString decodeInfoText(QByteArrayView bytes);
 // anything else (missing, a folder, a FIFO, a device, no read permission,
 // too large, a read error). Never blocks on a FIFO.
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
+
+// The longest run of characters without a blank, tab or line break. Wrapping
+// at word boundaries takes time that grows with the square of a run's length,
+// so the window wraps anywhere when a run is far longer than a line.
+qsizetype longestUnbrokenRun(QStringView text);
+inline constexpr qsizetype UnbrokenRunLimit = 512;
 
 // What the Info window shows for the file at path: its text or the error text.
 QString loadInfoText(const QString &path);

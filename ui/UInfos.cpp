@@ -51,7 +51,12 @@ TFrmHelp::TFrmHelp(const QString &folder, QWidget *parent)
 
 void TFrmHelp::FormShow()
 {
-    MeInfos->setPlainText(loadInfoText(m_folder + infoFileName()));
+    const QString text = loadInfoText(m_folder + infoFileName());
+    // Word wrapping stalls on a giant word; such a text wraps anywhere instead.
+    MeInfos->setWordWrapMode(longestUnbrokenRun(text) > UnbrokenRunLimit
+                                 ? QTextOption::WrapAnywhere
+                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    MeInfos->setPlainText(text);
 }
 
 void TFrmHelp::showEvent(QShowEvent *event)

@@ -64,7 +64,10 @@ private slots:
 
     // The window.
     void showsTheFileAfreshAtEveryShowing();
+    void longLinesWrap_data();
     void longLinesWrap();
+    void unbrokenRuns_data();
+    void unbrokenRuns();
     void keys_data();
     void keys();
     void centredOnTheDesktopFirstThenWhereItWasLeft();
@@ -220,21 +223,61 @@ void TestInfos::showsTheFileAfreshAtEveryShowing()
     showAndCheck(ErrorText);
 }
 
+void TestInfos::longLinesWrap_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QTextOption::WrapMode>("wrapMode");
+
+    QByteArray prose;
+    while (prose.size() < 2000)
+        prose += "ein langer Satz ohne Zeilenumbruch ";
+    QTest::newRow("prose wraps at word boundaries")
+        << prose << QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("a word at the limit still wraps at words")
+        << "Anfang " + QByteArray(UnbrokenRunLimit, 'x') + " Ende"
+        << QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("a giant word wraps anywhere")
+        << "Anfang " + QByteArray(100000, 'x') + " Ende" << QTextOption::WrapAnywhere;
+}
+
 void TestInfos::longLinesWrap()
 {
+    QFETCH(QByteArray, line);
+    QFETCH(QTextOption::WrapMode, wrapMode);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("infos.txt")),
-                      QByteArray("Anfang ") + QByteArray(400, 'x') + " Ende"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("infos.txt")), "Kopf\r\n" + line));
     TFrmHelp help(dir.path() + u'/');
     help.show();
     QVERIFY(QTest::qWaitForWindowExposed(&help));
 
-    const QTextBlock line = help.MeInfos->document()->firstBlock();
-    QCOMPARE(help.MeInfos->document()->blockCount(), 1);
-    QVERIFY(line.layout()->lineCount() > 1);
+    QCOMPARE(help.MeInfos->toPlainText(), "Kopf\n" + QString::fromLatin1(line));
+    QCOMPARE(help.MeInfos->wordWrapMode(), wrapMode);
+    const QTextBlock longLine = help.MeInfos->document()->lastBlock();
+    QVERIFY(longLine.layout()->lineCount() > 1);
     QVERIFY(!help.MeInfos->horizontalScrollBar()->isVisible());
     QVERIFY(help.MeInfos->verticalScrollBar()->isVisible());
+}
+
+void TestInfos::unbrokenRuns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("longest");
+
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("blanks only") << "  \t " << 0;
+    QTest::newRow("words") << "ein Wort" << 4;
+    QTest::newRow("line break ends a run") << "abc\ndefgh" << 5;
+    QTest::newRow("tab ends a run") << "abcdef\tgh" << 6;
+    QTest::newRow("punctuation belongs to the run") << "a-b,c.d e" << 7;
+}
+
+void TestInfos::unbrokenRuns()
+{
+    QFETCH(QString, text);
+    QFETCH(int, longest);
+    QCOMPARE(longestUnbrokenRun(text), qsizetype(longest));
 }
 
 void TestInfos::keys_data()
