@@ -9,39 +9,6 @@
 
 namespace {
 
-const QString kDefaultSound = QStringLiteral("/opt/lumbo/gong.wav");
-
-// One line per field, so a failed comparison shows which field differs.
-QString describe(const TOptions &o)
-{
-    return QStringList{
-        "Name=" + o.Name.toQString(),
-        "Stunden=" + QString::number(o.Stunden),
-        "Minuten=" + QString::number(o.Minuten),
-        "Sekunden=" + QString::number(o.Sekunden),
-        "isSound=" + QString::number(o.isSound),
-        "SoundFile=" + o.SoundFile.toQString(),
-        "isNeustarten=" + QString::number(o.isNeustarten),
-        "isHerunterfahren=" + QString::number(o.isHerunterfahren),
-        "isProgStarten=" + QString::number(o.isProgStarten),
-        "ProgName=" + o.ProgName.toQString(),
-        "ProgParameter=" + o.ProgParameter.toQString(),
-        "isTextAusgeben=" + QString::number(o.isTextAusgeben),
-        "Text=" + o.Text.toQString(),
-    }.join('\n');
-}
-
-TOptions defaults()
-{
-    TOptions o;
-    o.Name = QStringLiteral("qd7 - Timer");
-    o.Minuten = 20;
-    o.isSound = true;
-    o.SoundFile = kDefaultSound;
-    o.Text = QStringLiteral("Der Timer ist abgelaufen!");
-    return o;
-}
-
 TOptions load(const QString &path)
 {
     TOptions o;
@@ -94,7 +61,7 @@ void TestOptions::defaultsWithoutFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("options.ini");
-    QCOMPARE(describe(load(path)), describe(defaults()));
+    QCOMPARE(describe(load(path)), describe(defaultOptions()));
     QVERIFY(!QFile::exists(path));
 }
 
@@ -103,7 +70,7 @@ void TestOptions::onlyMinuten()
     QTemporaryDir dir;
     const QString path = dir.filePath("options.ini");
     QVERIFY(putFile(path, "[Options]\r\nMinuten=5\r\n"));
-    TOptions expected = defaults();
+    TOptions expected = defaultOptions();
     expected.Minuten = 5;
     QCOMPARE(describe(load(path)), describe(expected));
 }
@@ -161,7 +128,7 @@ void TestOptions::integerAndFlagKeys()
     QCOMPARE(integerField(loaded, key), expected);
     // The other keys keep their defaults.
     TOptions others = loaded;
-    const TOptions base = defaults();
+    const TOptions base = defaultOptions();
     others.Stunden = base.Stunden, others.Minuten = base.Minuten, others.Sekunden = base.Sekunden;
     others.isSound = base.isSound, others.isNeustarten = base.isNeustarten;
     others.isHerunterfahren = base.isHerunterfahren, others.isProgStarten = base.isProgStarten;
@@ -214,7 +181,7 @@ void TestOptions::saveWritesEveryKeyInOrder()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("options.ini");
-    TOptions o = defaults();
+    TOptions o = defaultOptions();
     o.Stunden = 1;
     o.Sekunden = -5;
     o.SoundFile = QString::fromUtf8("/home/anna/Klänge/gong.wav");
@@ -291,7 +258,7 @@ void TestOptions::saveKeepsHandEditedLines()
                           "Datei=x\n"));
 
     TOptions o = load(path);
-    TOptions expected = defaults();
+    TOptions expected = defaultOptions();
     expected.Name = QStringLiteral("Mein Timer");
     expected.Minuten = 5;
     expected.isSound = false;
