@@ -11,16 +11,19 @@
 #include <unistd.h>
 
 // Each write replaces the file by moving a complete temporary copy into its
-// place, so a kill or crash at any moment leaves the old or the new file.
+// place, so a kill or crash of the program at any moment leaves the old or
+// the new file: the page cache outlives the process, and the move is atomic.
 //
 // The move is an exchange (RENAME_EXCHANGE) followed by removing the old
-// copy, not a rename over the file: on ext4 a rename over a file starts
-// writing the new data out at once, which costs about 130 us here, and a save
-// writes thirteen keys, each one replacement, within 2 ms. The exchange costs
-// 15 us. The data reaches the disk once per save instead, when the ini object
-// is released (syncFile: about 0.5 ms for file and folder). Measured for a
-// save: 13 renames 1.8 ms; 13 exchanges 0.2 ms, plus the sync 0.8 ms.
-// A kill needs no sync at all: the page cache outlives the process.
+// copy, not a rename over the file. On ext4 a rename over a file first
+// pushes the new data towards the disk, about 130 us here, and a save writes
+// thirteen keys, each one replacement, within 2 ms; the exchange skips that.
+// Measured for the thirteen writes of a save: renames 1.8 ms, exchanges
+// 0.2 ms. Instead the data is put on the disk once per save, when the ini
+// object is released (syncFile, fsync of file and folder: the save is then
+// 0.8 ms). So after a save the file survives a power failure too; only a
+// power failure within the millisecond of a save itself may find the file
+// not yet on the disk.
 
 namespace {
 

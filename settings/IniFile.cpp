@@ -17,9 +17,9 @@ IniFile::~IniFile()
 
 QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)
 {
-    if (!m_contents)
-        m_contents = ProfileIndex::ofFile(m_fileName);
-    if (const auto value = m_contents->value(toWindows1252(section), toWindows1252(key)))
+    if (!m_index)
+        m_index = ProfileIndex::ofFile(m_fileName);
+    if (const auto value = m_index->value(toWindows1252(section), toWindows1252(key)))
         return fromWindows1252(*value);
     return defaultValue.left(kProfileValueMax);
 }
@@ -36,7 +36,7 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    m_contents.reset();
+    m_index.reset();
     if (!writeProfileString(section, key, value, m_fileName))
         throw EIniFileException(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_fileName));
     m_written = true;

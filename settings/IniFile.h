@@ -17,8 +17,6 @@ public:
     IniFile(const IniFile &) = delete;
     IniFile &operator=(const IniFile &) = delete;
 
-    const QString &FileName() const { return m_fileName; }
-
     // The key's value (at most 2047 characters), or the default when the
     // file, the section or the key is missing.
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue);
@@ -35,6 +33,6 @@ public:
 
 private:
     QString m_fileName;
-    std::optional<ProfileIndex> m_contents; // what reads see; dropped by a write
+    std::optional<ProfileIndex> m_index; // what reads see; dropped by a write
     bool m_written = false;
 };
