@@ -283,8 +283,7 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     if (ok && exists) {
         // Keep owner and permission bits. Some file systems (FAT) refuse
         // both; the contents matter more than the bits there.
-        struct stat now {};
-        if (fstat(fd, &now) == 0 && (now.st_uid != st.st_uid || now.st_gid != st.st_gid))
+        if (st.st_uid != geteuid() || st.st_gid != getegid())
             (void)!fchown(fd, st.st_uid, st.st_gid);
         (void)fchmod(fd, st.st_mode & 07777);
     }

@@ -26,8 +26,8 @@ private slots:
     void readsAcrossPieces();
     void newFileGetsCrLfAndNoLeftovers();
     void writesThroughSymbolicLinks();
-    void keepsPermissionBits_data();
-    void keepsPermissionBits();
+    void keepsPermissionBitsAndOwner_data();
+    void keepsPermissionBitsAndOwner();
     void textIsWindows1252_data();
     void textIsWindows1252();
 };
@@ -234,7 +234,7 @@ void TestProfileFile::writesThroughSymbolicLinks()
     QCOMPARE(fileBytes(dir.filePath("real/later.ini")), QByteArray("[Options]\r\nMinuten=8\r\n"));
 }
 
-void TestProfileFile::keepsPermissionBits_data()
+void TestProfileFile::keepsPermissionBitsAndOwner_data()
 {
     QTest::addColumn<int>("mode");
     QTest::newRow("0640") << 0640;
@@ -242,12 +242,16 @@ void TestProfileFile::keepsPermissionBits_data()
     QTest::newRow("0200") << 0200;
 }
 
-void TestProfileFile::keepsPermissionBits()
+void TestProfileFile::keepsPermissionBitsAndOwner()
 {
     QFETCH(int, mode);
     QTemporaryDir dir;
     const QString path = dir.filePath("options.ini");
     QVERIFY(putFile(path, "[Options]\r\nMinuten=5\r\n"));
+    // Root saving a user's file leaves it the user's.
+    const bool root = geteuid() == 0;
+    if (root)
+        QCOMPARE(chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     QCOMPARE(chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
 
     IniFile(path).WriteInteger("Options", "Minuten", 7);
@@ -255,6 +259,8 @@ void TestProfileFile::keepsPermissionBits()
     struct stat st {};
     QCOMPARE(stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), mode);
+    if (root)
+        QCOMPARE(int(st.st_uid), 65534);
     QCOMPARE(fileBytes(path), QByteArray("[Options]\r\nMinuten=7\r\n"));
 }
 
