@@ -6,7 +6,7 @@ BUILD   ?= build
 JOBS    ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean install uninstall package
 
 all: build
 
@@ -29,6 +29,18 @@ bench: deps
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-release -j$(JOBS)
 	@bash scripts/run-bench build-release
+
+# Per-user install under ${XDG_DATA_HOME:-~/.local/share}; no root needed.
+# DESTDIR stages it elsewhere; `make uninstall PURGE=1` also removes options.ini.
+install: build
+	@DESTDIR="$(DESTDIR)" bash packaging/install-user $(BUILD)
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" PURGE="$(PURGE)" bash packaging/uninstall-user
+
+# A portable tarball of the program folder, in $(BUILD)/packages/.
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) build-release
