@@ -4,6 +4,7 @@
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput_qt.h"
 #include "app/Application.h"
+#include "app/FirstShowReport.h"
 #include "settings/UTypen.h"
 #include "ui/FileChooser.h"
 #include "ui/UAbout.h"
@@ -18,7 +19,13 @@ int runLumboTimer(QApplication &app)
     // Set before any window exists: the main window reads it while it is created.
     OptionsFileName = executableFolder() + QStringLiteral("options.ini");
     QApplication::setApplicationName(applicationTitle());
-    app.setWindowIcon(QIcon(QStringLiteral(":/ui/icon-16.png")));
+    // Ties the windows to packaging/org.example.LumboTimer.desktop, so the
+    // desktop shows the entry's name and icon for them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.LumboTimer"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addFile(QStringLiteral(":/ui/icon-%1.png").arg(size), QSize(size, size));
+    app.setWindowIcon(icon); // title bar 16 px, task switchers and docks the larger ones
 
     {
         // Declared first so that it outlives the window and releases its sound last.
@@ -32,6 +39,7 @@ int runLumboTimer(QApplication &app)
         auto *help = new TFrmHelp(&mainWindow);
         mainWindow.setInfoWindows(about, help);
         mainWindow.show();
+        reportFirstShowIfAsked(&mainWindow);
         QApplication::exec(); // ends when the main window closes
     }
 
