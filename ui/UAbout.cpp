@@ -1,6 +1,7 @@
 #include "ui/UAbout.h"
 
 #include "BuildConfig.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Fonts.h"
 
 #include <QEvent>
@@ -118,6 +119,7 @@ TFrmAbout::TFrmAbout(QWidget *parent, LinkOpener &opener)
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
+    applyAccessibleNames(this);
     FormCreate();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/UInfos.h"
 
 #include "app/Application.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Fonts.h"
 #include "ui/InfoText.h"
 
@@ -47,6 +48,7 @@ TFrmHelp::TFrmHelp(const QString &folder, QWidget *parent)
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
 
     setTabOrder(MeInfos, BtnOk);
+    applyAccessibleNames(this);
 }
 
 void TFrmHelp::FormShow()

@@ -7,6 +7,7 @@
 #include "app/ExceptionReport.h"
 #include "countdown/StrToInt.h"
 #include "settings/UFile.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
 
@@ -109,6 +110,7 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     setFont(windowFont());
     buildControls();
     buildMenu();
+    applyAccessibleNames(this);
     guarded([this] { FormCreate(); });
 }
 
