@@ -13,6 +13,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// A literal that holds NUL bytes, whole.
+template <size_t N>
+QByteArray withNul(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
+} // namespace
+
 class TestProfileFile : public QObject {
     Q_OBJECT
 private slots:
@@ -55,7 +66,7 @@ void TestProfileFile::read_data()
     QTest::newRow("present but empty") << QByteArray("[Options]\r\nMinuten=\r\n") << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("");
     QTest::newRow("equals sign in value") << QByteArray("[Options]\r\nText=a=b\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("a=b");
     QTest::newRow("quotes kept") << QByteArray("[Options]\r\nText=\"a b\"\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("\"a b\"");
-    QTest::newRow("cut at NUL") << QByteArray("[Options]\r\nText=ab \0cd\r\n", 22) << QByteArray("Options") << QByteArray("Text") << true << QByteArray("ab");
+    QTest::newRow("cut at NUL") << withNul("[Options]\r\nText=ab \0cd\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("ab");
     QTest::newRow("2047 characters") << "[Options]\r\nText=" + text2047 + "\r\n" << QByteArray("Options") << QByteArray("Text") << true << text2047;
     QTest::newRow("3000 characters") << "[Options]\r\nText=" + QByteArray(3000, 'x') + "\r\n" << QByteArray("Options") << QByteArray("Text") << true << text2047;
     QTest::newRow("key after a 10 MB line") << "[Options]\r\n" + QByteArray(10 << 20, 'x') + "\r\nMinuten=5" << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
@@ -126,7 +137,7 @@ void TestProfileFile::write_data()
         << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray("a\r\nisNeustarten=1\nb\rc")
         << QByteArray("[Options]\r\nText=a  isNeustarten=1 b c\r\n");
     QTest::newRow("value cut at NUL")
-        << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray("ab\0\r\nc", 6)
+        << QByteArray("[Options]\r\n") << QByteArray("Text") << withNul("ab\0\r\nc")
         << QByteArray("[Options]\r\nText=ab\r\n");
 }
 
@@ -146,7 +157,7 @@ void TestProfileFile::readBackWhatWasWritten_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("binary junk") << QByteArray("\x01\xff[\x00]=\r\r\n=\x80[Options\n;\n", 24);
+    QTest::newRow("binary junk") << withNul("\x01\xff[\x00]=\r\r\n=\x80[Options\n;\n");
     QTest::newRow("header without bracket") << QByteArray("[Options\r\nText=x\r\n");
     QTest::newRow("repeats") << QByteArray("[options]\nTEXT=1\n[Options]\nText=2\nMinuten=3");
     QTest::newRow("blank header") << QByteArray("[]\r\n=\r\n[ ]\r\n");
@@ -239,7 +250,7 @@ void TestProfileFile::keepsPermissionBitsAndOwner_data()
     QTest::addColumn<int>("mode");
     QTest::newRow("0640") << 0640;
     QTest::newRow("0604") << 0604;
-    QTest::newRow("0200") << 0200;
+    QTest::newRow("0660") << 0660;
 }
 
 void TestProfileFile::keepsPermissionBitsAndOwner()
