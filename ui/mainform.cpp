@@ -41,17 +41,20 @@ constexpr int kClientHeight = 419;
 // be shortened. setText() bypasses a validator, unlike setMaxLength().
 class TimeEditLimit : public QValidator {
 public:
-    explicit TimeEditLimit(QLineEdit *edit) : QValidator(edit), m_edit(edit) {}
+    explicit TimeEditLimit(QLineEdit *edit) : QValidator(edit), m_accepted(edit->text())
+    {
+        // The line edit changes its text before asking; remember the last accepted one.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_accepted = text; });
+    }
     State validate(QString &input, int &) const override
     {
-        const QString current = m_edit->text();
-        if (input.size() <= 2 || input == current || input.size() < current.size())
+        if (input.size() <= 2 || input.size() < m_accepted.size() || input == m_accepted)
             return Acceptable;
         return Invalid;
     }
 
 private:
-    QLineEdit *m_edit;
+    QString m_accepted;
 };
 
 template <class W>

@@ -451,7 +451,7 @@ void TestMainForm::layoutAndMenu()
     QCOMPARE(w.Beenden1->text(), QString("&Beenden..."));
     QCOMPARE(w.Changelog1->text(), QString("&Infos"));
     QCOMPARE(w.About1->text(), QString("&About"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.ChkSoundAbspielen));
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.ChkSoundAbspielen));
 
     // The tab sequence runs through both group boxes to START.
     const QStringList expected = {"EdSoundAbspielen", "BtnSoundAbspielen", "ChkNeustarten", "ChkHerunterfahren",
