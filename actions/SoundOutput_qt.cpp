@@ -1,5 +1,6 @@
 #include "actions/SoundOutput_qt.h"
 
+#include "actions/SoundLatency.h"
 #include "app/Exceptions.h"
 
 #include <QAudioOutput>
@@ -51,8 +52,10 @@ void QtSoundOutput::ensurePlayer()
     // Qt 6.4's ffmpeg backend crashes without an audio server; GStreamer does not.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    m_audioOutput = std::make_unique<QAudioOutput>();
+    // The player first: it starts the backend, whose audio sinks can then be tuned.
     m_player = std::make_unique<QMediaPlayer>();
+    shortenSoundLatency();
+    m_audioOutput = std::make_unique<QAudioOutput>();
     m_player->setAudioOutput(m_audioOutput.get());
 }
 

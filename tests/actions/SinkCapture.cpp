@@ -113,6 +113,7 @@ SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from,
     const qsizetype window = m_rate / 100;
     const double loud = threshold * 32768.0;
     qsizetype first = -1, last = -1;
+    int quietSinceLoud = 0;
     for (qsizetype start = 0; start + window <= qsizetype(m_frames.size()); start += window) {
         const auto t = timeOf(start);
         if ((from && t < *from) || (to && t > *to))
@@ -123,6 +124,8 @@ SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from,
         if (std::sqrt(sum / window) > loud) {
             if (first < 0)
                 first = start;
+            else
+                quietSinceLoud += (start - last - 1) / window;
             last = start + window - 1;
         }
     }
@@ -130,6 +133,7 @@ SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from,
         return result;
 
     result.audible = true;
+    result.dropouts = quietSinceLoud;
     result.firstAudible = timeOf(first);
     result.lastAudible = timeOf(last);
     result.audibleSeconds = double(last - first + 1) / m_rate;

@@ -39,6 +39,7 @@ public:
         double audibleSeconds = 0;      // from the first to the last loud window
         double frequencyHz = 0;         // from the zero crossings in that span
         double peak = 0;                // 0..1
+        int dropouts = 0;               // quiet 10 ms windows between first and last loud one
     };
     // Analyses what was recorded between from and to (the whole recording by
     // default). A 10 ms window counts as loud when its RMS exceeds threshold

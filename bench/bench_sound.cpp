@@ -1,0 +1,173 @@
+// How soon the sound is heard after the countdown expires: from the expiring
+// tick (called directly) through the expiry sequence and the real sound output
+// to the first loud sample at the test PulseAudio's pipe sink. Also the
+// process's resident memory before and after the first sound, since the player
+// is made only then. Runs under scripts/with-test-services.
+
+#include "SinkCapture.h"
+
+#include "actions/ExpirySequence.h"
+#include "actions/ProgramStart.h"
+#include "actions/Shutdown.h"
+#include "actions/SoundOutput_qt.h"
+#include "countdown/Countdown.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = SinkCapture::Clock;
+
+// Only the sound box is ticked; the other services would never be reached.
+class SoundOnlyControls : public ExpiryControls {
+public:
+    explicit SoundOnlyControls(QString file) : m_file(std::move(file)) {}
+    void setWindowStateNormal() override {}
+    bool isSoundChecked() const override { return true; }
+    QString soundFileText() const override { return m_file; }
+    bool isRestartChecked() const override { return false; }
+    bool isPowerOffChecked() const override { return false; }
+    bool isProgramChecked() const override { return false; }
+    QString programText() const override { return {}; }
+    QString parameterText() const override { return {}; }
+    bool isMessageChecked() const override { return false; }
+    QString messageText() const override { return {}; }
+    void showInformation(const QString &) override {}
+
+private:
+    QString m_file;
+};
+
+class NoShutdown : public ComputerShutdown {
+public:
+    bool ShutdownComputer(quint32) override { return false; }
+};
+
+class NoStart : public ProgramStarter {
+public:
+    bool startProgram(const QString &, const QString &) override { return false; }
+};
+
+class ExpiringView : public CountdownView {
+public:
+    ExpiringView(ExpiryControls &controls, SoundOutput &sound)
+        : m_controls(controls), m_sound(sound) {}
+    QString hoursText() const override { return QStringLiteral("0"); }
+    QString minutesText() const override { return QStringLiteral("0"); }
+    QString secondsText() const override { return QStringLiteral("1"); }
+    void setTimeDisplay(const QString &) override {}
+    void setStartCaption(const QString &) override {}
+    void setPauseCaption(const QString &) override {}
+    void setPauseEnabled(bool) override {}
+    void stopSound() override { m_sound.StopSound(); }
+    void enableInputs(bool) override {}
+    void restoreAndBringToFront() override {}
+    void doActions() override { DoActions(m_controls, m_sound, m_shutdown, m_starter); }
+
+private:
+    ExpiryControls &m_controls;
+    SoundOutput &m_sound;
+    NoShutdown m_shutdown;
+    NoStart m_starter;
+};
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One expiry: returns the milliseconds from the tick to the first loud sample,
+// or a negative value when nothing was heard within two seconds.
+double oneExpiry(Countdown &countdown, SinkCapture &sink)
+{
+    countdown.BtnStartClick(); // a one-second countdown; the tick comes from us
+    const auto tick = Clock::now();
+    countdown.TimerTimer();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000) {
+        waitMs(5);
+        const SinkCapture::Heard heard = sink.heard(tick);
+        if (heard.audible)
+            return std::chrono::duration<double, std::milli>(heard.firstAudible - tick).count();
+    }
+    return -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty()) {
+        std::fprintf(stderr, "bench-sound: %s\n", qPrintable(why));
+        return 0;
+    }
+    const QString gong = QStringLiteral(LUMBO_GONG_WAV);
+
+    SinkCapture sink;
+    QString error;
+    if (!sink.start(&error)) {
+        std::fprintf(stderr, "bench-sound: %s\n", qPrintable(error));
+        return 1;
+    }
+    QtSoundOutput sound;
+    SoundOnlyControls controls(gong);
+    ExpiringView view(controls, sound);
+    Countdown countdown(view);
+    waitMs(300); // let the sink's backlog go by
+
+    const double rssBefore = residentMegabytes();
+    const double first = oneExpiry(countdown, sink);
+    waitMs(500);
+    const double rssAfter = residentMegabytes();
+
+    std::vector<double> later;
+    for (int run = 0; run < 15; ++run) {
+        sound.StopSound();
+        waitMs(400); // silence again at the sink
+        const double latency = oneExpiry(countdown, sink);
+        if (latency >= 0)
+            later.push_back(latency);
+        waitMs(300);
+    }
+    sound.StopSound();
+
+    if (first < 0 || later.empty()) {
+        std::fprintf(stderr, "bench-sound: the sound never reached the sink\n");
+        return 1;
+    }
+    std::printf("sound-latency-first: %.0f ms\n", first);
+    std::printf("sound-latency: %.0f ms\n", median(later));
+    std::printf("rss-before-sound: %.1f MB\n", rssBefore);
+    std::printf("rss-after-sound: %.1f MB\n", rssAfter);
+    return 0;
+}
