@@ -43,18 +43,29 @@ class TimeEditLimit : public QValidator {
 public:
     explicit TimeEditLimit(QLineEdit *edit) : QValidator(edit), m_accepted(edit->text())
     {
-        // The line edit changes its text before asking; remember the last accepted one.
+        // The edit asks before it reports the change; remember the text before it.
         connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_accepted = text; });
     }
     State validate(QString &input, int &) const override
     {
-        if (input.size() <= 2 || input.size() < m_accepted.size() || input == m_accepted)
+        if (m_programSetsText || input.size() <= 2 || input.size() < m_accepted.size() || input == m_accepted)
             return Acceptable;
         return Invalid;
+    }
+    // The program shows a stored value whole, however long.
+    static void setTextWhole(QLineEdit *edit, const QString &text)
+    {
+        auto *limit = dynamic_cast<TimeEditLimit *>(const_cast<QValidator *>(edit->validator()));
+        if (limit)
+            limit->m_programSetsText = true;
+        edit->setText(text);
+        if (limit)
+            limit->m_programSetsText = false;
     }
 
 private:
     QString m_accepted;
+    bool m_programSetsText = false;
 };
 
 template <class W>
@@ -333,9 +344,9 @@ void TFrmMain::GetOptions(TOptions &Options) const
 
 void TFrmMain::SetOptions(TOptions Options)
 {
-    EdStunden->setText(QString::number(Options.Stunden));
-    EdMinuten->setText(QString::number(Options.Minuten));
-    EdSekunden->setText(QString::number(Options.Sekunden));
+    TimeEditLimit::setTextWhole(EdStunden, QString::number(Options.Stunden));
+    TimeEditLimit::setTextWhole(EdMinuten, QString::number(Options.Minuten));
+    TimeEditLimit::setTextWhole(EdSekunden, QString::number(Options.Sekunden));
     ChkSoundAbspielen->setChecked(Options.isSound);
     EdSoundAbspielen->setText(Options.SoundFile.toQString());
     ChkNeustarten->setChecked(Options.isNeustarten);
