@@ -2,7 +2,8 @@
 // tick (called directly) through the expiry sequence and the real sound output
 // to the first loud sample at the test PulseAudio's pipe sink. Also the
 // process's resident memory before and after the first sound, since the player
-// is made only then. Runs under scripts/with-test-services.
+// is made only then. The first sound is measured in fresh processes, the
+// later ones in this one. Runs under scripts/with-test-services.
 
 #include "SinkCapture.h"
 
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -124,6 +126,29 @@ double median(std::vector<double> values)
 
 } // namespace
 
+// A fresh process each: the first sound of a run includes making the player.
+struct FirstSound {
+    double latencyMs = -1;
+    double rssBefore = -1;
+    double rssAfter = -1;
+};
+
+FirstSound firstSoundInChild(const QString &program)
+{
+    QProcess child;
+    child.start(program, {QStringLiteral("--first-sound")});
+    FirstSound result;
+    if (!child.waitForFinished(30000) || child.exitCode() != 0)
+        return result;
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() == 3) {
+        result.latencyMs = fields[0].toDouble();
+        result.rssBefore = fields[1].toDouble();
+        result.rssAfter = fields[2].toDouble();
+    }
+    return result;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -131,6 +156,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-sound: %s\n", qPrintable(why));
         return 0;
     }
+    const bool firstSoundOnly = app.arguments().contains(QStringLiteral("--first-sound"));
     const QString gong = QStringLiteral(LUMBO_GONG_WAV);
 
     SinkCapture sink;
@@ -145,11 +171,29 @@ int main(int argc, char **argv)
     Countdown countdown(view);
     waitMs(300); // let the sink's backlog go by
 
-    const double rssBefore = residentMegabytes();
-    const double first = oneExpiry(countdown, sink);
-    waitMs(500);
-    const double rssAfter = residentMegabytes();
+    if (firstSoundOnly) {
+        const double rssBefore = residentMegabytes();
+        const double first = oneExpiry(countdown, sink);
+        waitMs(300);
+        const double rssAfter = residentMegabytes();
+        sound.StopSound();
+        std::printf("%.1f %.1f %.1f\n", first, rssBefore, rssAfter);
+        return first < 0 ? 1 : 0;
+    }
 
+    std::vector<double> firsts, before, after;
+    for (int run = 0; run < 5; ++run) {
+        const FirstSound first = firstSoundInChild(QCoreApplication::applicationFilePath());
+        if (first.latencyMs >= 0) {
+            firsts.push_back(first.latencyMs);
+            before.push_back(first.rssBefore);
+            after.push_back(first.rssAfter);
+        }
+        waitMs(300);
+    }
+
+    // Once the player exists.
+    oneExpiry(countdown, sink);
     std::vector<double> later;
     for (int run = 0; run < 15; ++run) {
         sound.StopSound();
@@ -161,13 +205,13 @@ int main(int argc, char **argv)
     }
     sound.StopSound();
 
-    if (first < 0 || later.empty()) {
-        std::fprintf(stderr, "bench-sound: the sound never reached the sink\n");
+    if (firsts.empty() || later.size() < 15) {
+        std::fprintf(stderr, "bench-sound: the sound did not always reach the sink\n");
         return 1;
     }
-    std::printf("sound-latency-first: %.0f ms\n", first);
+    std::printf("sound-latency-first: %.0f ms\n", median(firsts));
     std::printf("sound-latency: %.0f ms\n", median(later));
-    std::printf("rss-before-sound: %.1f MB\n", rssBefore);
-    std::printf("rss-after-sound: %.1f MB\n", rssAfter);
+    std::printf("rss-before-sound: %.1f MB\n", median(before));
+    std::printf("rss-after-sound: %.1f MB\n", median(after));
     return 0;
 }
