@@ -250,6 +250,9 @@ void TestMainForm::countdownDrivesButtonsAndInputs()
     w.EdSekunden->setText("2");
     QCOMPARE(w.BtnStart->text(), QString("START"));
     QVERIFY(!w.BtnStop->isEnabled());
+    // Red while usable, greyed while disabled.
+    QCOMPARE(w.BtnStop->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+    QVERIFY(w.BtnStop->palette().color(QPalette::Disabled, QPalette::ButtonText) != QColor(Qt::red));
 
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
     QCOMPARE(w.BtnStart->text(), QString("Stop"));
