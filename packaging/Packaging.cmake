@@ -52,3 +52,7 @@ set(CPACK_COMPONENTS_ALL program)
 set(CPACK_ARCHIVE_PROGRAM_FILE_NAME "lumbo-timer-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 include(CPack)
+
+# The screenshot taker behind scripts/make-screenshots; built only on request.
+add_executable(lumbo-screenshots EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
+target_link_libraries(lumbo-screenshots PRIVATE lumbo)

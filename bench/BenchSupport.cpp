@@ -1,0 +1,241 @@
+#include "BenchSupport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char **environ;
+
+namespace bench {
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+namespace {
+
+void reap(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::vector<std::string> environmentWith(const std::vector<std::string> &extra)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string &x) {
+            return x.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> result;
+    for (std::string &s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+} // namespace
+
+Xvfb::~Xvfb()
+{
+    reap(m_pid);
+}
+
+bool Xvfb::start()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    // Xvfb picks a free display itself and writes its number to fd 3.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+                                     "-screen", "0", "1280x1024x24"};
+    std::vector<char *> argv = pointers(args);
+    const int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        m_pid = -1;
+        close(fds[0]);
+        return false;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+        char buffer[32];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos)
+        return false;
+    m_display = std::stoi(number);
+    return true;
+}
+
+Child::~Child()
+{
+    stop();
+}
+
+bool Child::start(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> argStrings = args;
+    std::vector<char *> argv = pointers(argStrings);
+    std::vector<std::string> envStrings = environmentWith(extraEnv);
+    std::vector<char *> envp = pointers(envStrings);
+    const int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        m_pid = -1;
+        close(fds[0]);
+        return false;
+    }
+    m_out = fds[0];
+    m_buffer.clear();
+    return true;
+}
+
+bool Child::readLine(std::string &line, std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const size_t end = m_buffer.find('\n');
+        if (end != std::string::npos) {
+            line = m_buffer.substr(0, end);
+            m_buffer.erase(0, end + 1);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (m_out < 0 || left.count() <= 0)
+            return false;
+        pollfd p{m_out, POLLIN, 0};
+        if (poll(&p, 1, int(left.count())) <= 0)
+            return false;
+        char buffer[256];
+        const ssize_t n = read(m_out, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        m_buffer.append(buffer, size_t(n));
+    }
+}
+
+void Child::stop()
+{
+    reap(m_pid);
+    m_pid = -1;
+    if (m_out >= 0)
+        close(m_out);
+    m_out = -1;
+}
+
+bool readMemory(pid_t pid, Memory &memory)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string key;
+    long long kB = 0;
+    bool rss = false, pss = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        if (!(fields >> key >> kB))
+            continue;
+        if (key == "Rss:") {
+            memory.rssMB = kB / 1024.0;
+            rss = true;
+        } else if (key == "Pss:") {
+            memory.pssMB = kB / 1024.0;
+            pss = true;
+        }
+    }
+    return rss && pss;
+}
+
+namespace {
+
+// Adds one thread's schedstat line: time on a CPU (ns), time waiting for
+// one (ns), times put on one.
+void addThread(const std::string &schedstat, SchedTotals &totals)
+{
+    std::ifstream in(schedstat);
+    long long onCpuNs = 0, waitNs = 0, runs = 0;
+    if (in >> onCpuNs >> waitNs >> runs) {
+        totals.cpuMs += onCpuNs / 1e6;
+        totals.runs += runs;
+        ++totals.threads;
+    }
+}
+
+} // namespace
+
+SchedTotals readSchedTotals(pid_t pid)
+{
+    SchedTotals totals;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return totals;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            addThread(tasks + "/" + entry->d_name + "/schedstat", totals);
+    }
+    closedir(dir);
+    return totals;
+}
+
+SchedTotals readThreadSched(pid_t pid, pid_t tid)
+{
+    SchedTotals totals;
+    addThread("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat", totals);
+    return totals;
+}
+
+} // namespace bench

@@ -1,0 +1,203 @@
+// The countdown as the user runs it: the real main window under Xvfb, START
+// clicked, the one-second ticks running to expiry. Stand-ins take the place of
+// the sound, shutdown, program start and file dialog; the stand-in sound notes
+// the moment the expiring tick asks for the sound.
+//   accuracy-10s, accuracy-60s          START to expiry minus the set length,
+//                                       alone (median; never negative if on time)
+//   accuracy-10s-load, accuracy-60s-load the same while two busy-loop processes
+//                                       keep both cores busy
+//   idle-cpu-per-tick                   CPU time of the process per tick during
+//                                       the 60 s countdown, all threads
+//   idle-wakeups                        times a thread of the process was put on
+//                                       a CPU, per second, during that countdown
+//   idle-wakeups-main                   the same for the main thread alone (the
+//                                       rest is mostly Qt's X11 event reader)
+
+#include "BenchSupport.h"
+
+#include "actions/ProgramStart.h"
+#include "actions/Shutdown.h"
+#include "actions/SoundOutput.h"
+#include "settings/UTypen.h"
+#include "ui/FileChooser.h"
+#include "ui/mainform.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace bench;
+
+namespace {
+
+struct ExpiryClock : SoundOutput {
+    std::optional<Clock::time_point> expiredAt;
+    std::function<void()> onExpiry;
+    void PlaySound(const QString &) override
+    {
+        expiredAt = Clock::now();
+        if (onExpiry)
+            onExpiry();
+    }
+    void StopSound() override {}
+};
+struct NoShutdown : ComputerShutdown {
+    bool ShutdownComputer(quint32) override { return false; }
+};
+struct NoProgram : ProgramStarter {
+    bool startProgram(const QString &, const QString &) override { return false; }
+};
+struct NoChooser : FileChooser {
+    std::optional<QString> chooseFile(QWidget *) override { return std::nullopt; }
+};
+
+struct Run {
+    double lateMs = 0;
+    SchedTotals used;     // during the countdown, all threads
+    SchedTotals mainUsed; // the main thread alone
+    double seconds = 0;
+};
+
+// Sets the length, clicks START and runs the event loop until expiry.
+std::optional<Run> runCountdown(TFrmMain &window, ExpiryClock &clock, int seconds)
+{
+    window.EdStunden->setText(QStringLiteral("0"));
+    window.EdMinuten->setText(QString::number(seconds / 60));
+    window.EdSekunden->setText(QString::number(seconds % 60));
+    clock.expiredAt.reset();
+
+    QEventLoop loop;
+    clock.onExpiry = [&loop] { loop.quit(); };
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+    const SchedTotals before = readSchedTotals(getpid());
+    const SchedTotals mainBefore = readThreadSched(getpid(), getpid());
+    const auto start = Clock::now();
+    window.BtnStart->click();
+    watchdog.start(seconds * 1000 + 30000);
+    loop.exec();
+    clock.onExpiry = nullptr;
+    if (!clock.expiredAt)
+        return std::nullopt;
+    const SchedTotals after = readSchedTotals(getpid());
+    const SchedTotals mainAfter = readThreadSched(getpid(), getpid());
+
+    Run run;
+    run.lateMs = std::chrono::duration<double, std::milli>(*clock.expiredAt - start).count() - seconds * 1000.0;
+    run.seconds = std::chrono::duration<double>(*clock.expiredAt - start).count();
+    run.used.cpuMs = after.cpuMs - before.cpuMs;
+    run.used.runs = after.runs - before.runs;
+    run.used.threads = after.threads;
+    run.mainUsed.cpuMs = mainAfter.cpuMs - mainBefore.cpuMs;
+    run.mainUsed.runs = mainAfter.runs - mainBefore.runs;
+    return run;
+}
+
+// Two processes that keep both cores busy while they live.
+class Load {
+public:
+    Load()
+    {
+        for (auto &spinner : m_spinners)
+            spinner.start({"sh", "-c", "while :; do :; done"});
+    }
+
+private:
+    Child m_spinners[2];
+};
+
+void printLate(const char *name, const std::vector<double> &late)
+{
+    std::printf("%s: %+.1f ms\n", name, median(late));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Xvfb xvfb;
+    if (!xvfb.start()) {
+        std::fprintf(stderr, "bench-countdown: cannot start Xvfb\n");
+        return 1;
+    }
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QTemporaryDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    OptionsFileName = dir.filePath(QStringLiteral("options.ini"));
+    QFile options(OptionsFileName);
+    if (!options.open(QIODevice::WriteOnly))
+        return 1;
+    options.write("[Options]\r\nisSound=1\r\nSoundFile=gong.wav\r\n");
+    options.close();
+
+    ExpiryClock clock;
+    NoShutdown shutdown;
+    NoProgram program;
+    NoChooser chooser;
+    TFrmMain window(MainWindowServices{&clock, &shutdown, &program, &chooser});
+    window.show();
+    QEventLoop waitShown;
+    QTimer::singleShot(10000, &waitShown, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &waitShown, [&] {
+        if (window.windowHandle() && window.windowHandle()->isExposed())
+            waitShown.quit();
+    });
+    check.start(10);
+    waitShown.exec();
+    check.stop();
+    if (!window.windowHandle() || !window.windowHandle()->isExposed()) {
+        std::fprintf(stderr, "bench-countdown: the main window was never shown\n");
+        return 1;
+    }
+
+    std::vector<double> late10, late60, late10Load, late60Load;
+    std::optional<Run> idle;
+    for (int i = 0; i < 3; ++i) {
+        if (auto run = runCountdown(window, clock, 10))
+            late10.push_back(run->lateMs);
+    }
+    if ((idle = runCountdown(window, clock, 60)))
+        late60.push_back(idle->lateMs);
+    {
+        Load load;
+        for (int i = 0; i < 3; ++i) {
+            if (auto run = runCountdown(window, clock, 10))
+                late10Load.push_back(run->lateMs);
+        }
+        if (auto run = runCountdown(window, clock, 60))
+            late60Load.push_back(run->lateMs);
+    }
+    if (late10.size() != 3 || late60.size() != 1 || late10Load.size() != 3 || late60Load.size() != 1) {
+        std::fprintf(stderr, "bench-countdown: a countdown did not expire\n");
+        return 1;
+    }
+
+    printLate("accuracy-10s", late10);
+    printLate("accuracy-60s", late60);
+    printLate("accuracy-10s-load", late10Load);
+    printLate("accuracy-60s-load", late60Load);
+    std::printf("idle-cpu-per-tick: %.3f ms\n", idle->used.cpuMs / 60.0);
+    std::printf("idle-wakeups: %.2f /s\n", idle->used.runs / idle->seconds);
+    std::printf("idle-wakeups-main: %.2f /s\n", idle->mainUsed.runs / idle->seconds);
+    return 0;
+}
