@@ -6,7 +6,7 @@ BUILD   ?= build
 JOBS    ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean install uninstall package
+.PHONY: all deps configure build run test bench clean install uninstall package fuzz test-sanitize
 
 all: build
 
@@ -24,6 +24,30 @@ run: build
 
 test: build
 	@bash scripts/run-tests $(BUILD)
+
+# The whole test suite built with AddressSanitizer (with LeakSanitizer) and
+# UndefinedBehaviorSanitizer; any report fails its test. Known leaks inside
+# system libraries are listed in scripts/lsan.supp.
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
+
+test-sanitize: deps
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build build-sanitize -j$(JOBS)
+	@$(SANITIZE_ENV) bash scripts/run-tests build-sanitize
+
+# libFuzzer targets (clang) for the options file, the integer syntax and the
+# Info window's text, each run for FUZZ_SECONDS, one after another; see tests/fuzz/.
+FUZZ_SECONDS ?= 60
+
+fuzz:
+	@bash scripts/install-deps --fuzz
+	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DLUMBO_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j$(JOBS) --target fuzzers
+	@bash scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
 
 bench: deps
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null

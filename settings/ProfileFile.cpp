@@ -311,7 +311,7 @@ bool ProfileIndex::addLine(QByteArrayView line)
     const LineParts parts = partsOf(line);
     if (parts.kind == LineParts::Header) {
         m_current = nullptr;
-        m_lastKey.clear();
+        m_hasLastKey = false;
         QByteArray name = folded(parts.name);
         if (m_sections.contains(name))
             return true; // a repeated section: the first one counts
@@ -326,9 +326,11 @@ bool ProfileIndex::addLine(QByteArrayView line)
 
     char buffer[64];
     const QByteArray name = foldedInto(parts.name, buffer);
-    if (name == m_lastKey || m_current->contains(name))
+    // An empty name is a name too: only a previous key line can be repeated.
+    if ((m_hasLastKey && name == m_lastKey) || m_current->contains(name))
         return true; // a repeated key: the first one counts
     m_lastKey = QByteArray(name.constData(), name.size());
+    m_hasLastKey = true;
     if (m_names == kMaxNames)
         return false;
     ++m_names;

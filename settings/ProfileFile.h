@@ -51,6 +51,7 @@ private:
     QHash<QByteArray, Keys> m_sections;          // by folded name
     Keys *m_current = nullptr;                   // the section being read, if noted
     QByteArray m_lastKey;                        // folded name of the previous key line
+    bool m_hasLastKey = false;                   // false until the section's first key line
     qsizetype m_names = 0;
 };
 

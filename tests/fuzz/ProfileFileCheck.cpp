@@ -1,0 +1,376 @@
+// The options file under random reads and writes, on a real file. After each
+// write the whole file must be what the rules of the file format say: the
+// key's line replaced in place, or added after the last key of its section,
+// or a new section at the end, and every other byte as it was; reading the
+// key back gives the value as written. Every read must agree with a plain
+// model of the format.
+
+#include "FuzzChecks.h"
+
+#include "app/Exceptions.h"
+#include "settings/IniFile.h"
+#include "settings/Windows1252.h"
+
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr char kOperationMark = '\x1e';
+constexpr char kFieldMark = '\x1f';
+constexpr int kMaxOperations = 64;
+constexpr qsizetype kReadMax = 2047;
+
+// What a read of a missing key returns here. No file can hold it: no
+// Windows-1252 byte decodes to U+FFFF.
+const QString kMissing = QString(QChar(0xFFFF));
+
+QString shownBytes(QByteArrayView bytes)
+{
+    QString text;
+    for (const char c : bytes.first(std::min<qsizetype>(bytes.size(), 120))) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7f && b != '\\')
+            text += QChar(b);
+        else
+            text += QStringLiteral("\\x%1").arg(b, 2, 16, QChar('0'));
+    }
+    if (bytes.size() > 120)
+        text += QStringLiteral("...(%1 bytes)").arg(bytes.size());
+    return '"' + text + '"';
+}
+
+QString shownText(const QString &text)
+{
+    return text == kMissing ? QStringLiteral("(missing)") : shownBytes(text.toUtf8());
+}
+
+// --- A model of the file format --------------------------------------------
+
+struct Line {
+    QByteArray text;
+    QByteArray end; // "\r\n", "\n", "\r", or empty for a last line without one
+};
+
+QList<Line> linesOf(QByteArrayView bytes)
+{
+    QList<Line> lines;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        qsizetype j = i;
+        while (j < bytes.size() && bytes[j] != '\r' && bytes[j] != '\n')
+            ++j;
+        Line line{bytes.sliced(i, j - i).toByteArray(), QByteArray()};
+        if (j < bytes.size())
+            line.end = bytes.sliced(j, bytes.sliced(j).startsWith("\r\n") ? 2 : 1).toByteArray();
+        i = j + line.end.size();
+        lines.append(line);
+    }
+    return lines;
+}
+
+QByteArray joined(const QList<Line> &lines)
+{
+    QByteArray bytes;
+    for (const Line &line : lines)
+        bytes += line.text + line.end;
+    return bytes;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QByteArray withoutBlanks(QByteArray text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text.remove(0, 1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+struct Parsed {
+    enum Kind { Other, Header, Key } kind = Other;
+    QByteArray name;
+    QByteArray value; // everything after the "=" of a key
+};
+
+Parsed parsed(QByteArray text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text.remove(0, 1);
+    if (text.isEmpty() || text.startsWith(';'))
+        return {};
+    if (text.startsWith('[')) {
+        QByteArray name = text.mid(1);
+        const qsizetype close = name.indexOf(']');
+        if (close >= 0)
+            name.truncate(close);
+        return {Parsed::Header, withoutBlanks(name), QByteArray()};
+    }
+    const qsizetype equals = text.indexOf('=');
+    if (equals < 0)
+        return {};
+    return {Parsed::Key, withoutBlanks(text.left(equals)), text.mid(equals + 1)};
+}
+
+// Names match regardless of letter case, umlauts included.
+bool sameName(const QByteArray &a, const QByteArray &b)
+{
+    return QString::compare(fromWindows1252(a), fromWindows1252(b), Qt::CaseInsensitive) == 0;
+}
+
+// A value as a read returns it: cut at a NUL, without blanks around, at most
+// 2047 characters.
+QByteArray asRead(QByteArray value)
+{
+    const qsizetype nul = value.indexOf('\0');
+    if (nul >= 0)
+        value.truncate(nul);
+    return withoutBlanks(value).left(kReadMax);
+}
+
+// A value as a write stores it: one line, cut at a NUL.
+QByteArray asStored(QByteArray value)
+{
+    const qsizetype nul = value.indexOf('\0');
+    if (nul >= 0)
+        value.truncate(nul);
+    return value.replace('\r', ' ').replace('\n', ' ');
+}
+
+// Where a key stands: the first section of its name, the first key of its
+// name in that section, or else the section's last key.
+struct Place {
+    qsizetype header = -1;
+    qsizetype key = -1;
+    qsizetype lastKey = -1;
+};
+
+Place placeOf(const QList<Line> &lines, const QByteArray &section, const QByteArray &key)
+{
+    Place place;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Parsed line = parsed(lines[i].text);
+        if (line.kind == Parsed::Header) {
+            if (place.header >= 0)
+                break;
+            if (sameName(line.name, section))
+                place.header = i;
+        } else if (line.kind == Parsed::Key && place.header >= 0) {
+            if (sameName(line.name, key)) {
+                place.key = i;
+                break;
+            }
+            place.lastKey = i;
+        }
+    }
+    return place;
+}
+
+std::optional<QByteArray> modelRead(const QList<Line> &lines, const QByteArray &section, const QByteArray &key)
+{
+    const Place place = placeOf(lines, section, key);
+    if (place.key < 0)
+        return std::nullopt;
+    return asRead(parsed(lines[place.key].text).value);
+}
+
+// Reads note at most 4096 names and the first 64 KB of a line; beyond that
+// the model does not apply.
+bool modelApplies(const QList<Line> &lines)
+{
+    qsizetype names = 0;
+    for (const Line &line : lines) {
+        if (line.text.size() > 64 * 1024)
+            return false;
+        if (parsed(line.text).kind != Parsed::Other)
+            ++names;
+    }
+    return names <= 4096;
+}
+
+// The whole file after a write, by the rules.
+QByteArray modelWrite(const QList<Line> &before, const QByteArray &section, const QByteArray &key,
+                      const QByteArray &value)
+{
+    const QByteArray lineEnd = !before.isEmpty() && !before.front().end.isEmpty()
+        ? before.front().end : QByteArrayLiteral("\r\n");
+    const Line keyLine{key + '=' + asStored(value), lineEnd};
+    QList<Line> after = before;
+    const Place place = placeOf(before, section, key);
+    if (place.key >= 0) {
+        QByteArray &text = after[place.key].text;
+        text = text.left(text.indexOf('=') + 1) + asStored(value);
+    } else if (place.header >= 0) {
+        const qsizetype at = std::max(place.header, place.lastKey) + 1;
+        if (after[at - 1].end.isEmpty())
+            after[at - 1].end = lineEnd;
+        after.insert(at, keyLine);
+    } else {
+        if (!after.isEmpty() && after.back().end.isEmpty())
+            after.back().end = lineEnd;
+        after.append({'[' + section + ']', lineEnd});
+        after.append(keyLine);
+    }
+    return joined(after);
+}
+
+// Names that a write can put on a line of their own and find again there.
+bool fitsOnALine(const QByteArray &name, bool isKey)
+{
+    if (name != withoutBlanks(name) || name.contains('\r') || name.contains('\n'))
+        return false;
+    if (isKey)
+        return !name.contains('=') && !name.startsWith('[') && !name.startsWith(';');
+    return !name.contains(']');
+}
+
+// Windows-1252, straight from the decoding table; "?" for anything else, a
+// surrogate pair being one character.
+QByteArray encoded(QStringView text)
+{
+    static const QHash<char16_t, char> byteOf = [] {
+        QHash<char16_t, char> table;
+        for (int b = 0; b < 256; ++b)
+            table.insert(fromWindows1252(QByteArray(1, char(b))).at(0).unicode(), char(b));
+        return table;
+    }();
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes += '?';
+            ++i;
+        } else {
+            bytes += byteOf.value(text[i].unicode(), '?');
+        }
+    }
+    return bytes;
+}
+
+// --- The operations ----------------------------------------------------------
+
+struct Operation {
+    bool write = false;
+    QString section;
+    QString key;
+    QString value;
+};
+
+QString textOf(QByteArrayView bytes, bool utf16)
+{
+    if (!utf16)
+        return QString::fromUtf8(bytes);
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text += QChar(char16_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return text;
+}
+
+Operation operationOf(QByteArrayView bytes)
+{
+    Operation op;
+    if (bytes.isEmpty())
+        return op;
+    const auto kind = static_cast<unsigned char>(bytes.front());
+    op.write = kind & 1;
+    const bool utf16 = kind & 0x20;
+    QByteArrayView rest = bytes.sliced(1);
+    QByteArrayView fields[3];
+    for (int f = 0; f < 2; ++f) {
+        const qsizetype mark = rest.indexOf(kFieldMark);
+        fields[f] = mark < 0 ? rest : rest.first(mark);
+        rest = mark < 0 ? QByteArrayView() : rest.sliced(mark + 1);
+    }
+    fields[2] = rest;
+    op.section = textOf(fields[0], utf16);
+    op.key = textOf(fields[1], utf16);
+    op.value = textOf(fields[2], utf16);
+    return op;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+QString checkProfileFile(QByteArrayView input)
+{
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        return QStringLiteral("no temporary folder");
+    const QString path = folder.filePath(QStringLiteral("options.ini"));
+
+    // The initial file, then one piece per operation.
+    QList<QByteArrayView> pieces;
+    for (qsizetype begin = 0;;) {
+        const qsizetype mark = input.indexOf(kOperationMark, begin);
+        pieces.append(input.sliced(begin, (mark < 0 ? input.size() : mark) - begin));
+        if (mark < 0)
+            break;
+        begin = mark + 1;
+    }
+
+    QByteArray contents = pieces.front().toByteArray();
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
+            return QStringLiteral("cannot set up the file");
+    }
+
+    IniFile ini(path);
+    for (qsizetype n = 1; n < pieces.size() && n <= kMaxOperations; ++n) {
+        const Operation op = operationOf(pieces[n]);
+        const QByteArray section = encoded(op.section);
+        const QByteArray key = encoded(op.key);
+        const QString where = QStringLiteral("operation %1 (%2 [%3] %4): ")
+                                  .arg(n)
+                                  .arg(op.write ? QStringLiteral("write") : QStringLiteral("read"), shownBytes(section), shownBytes(key));
+        if (op.write) {
+            try {
+                ini.WriteString(op.section, op.key, op.value);
+            } catch (const Exception &e) {
+                return where + QStringLiteral("the write failed: ") + e.message();
+            }
+            const QByteArray written = fileBytes(path);
+            if (fitsOnALine(section, false) && fitsOnALine(key, true)) {
+                const QByteArray value = encoded(op.value);
+                const QByteArray expected = modelWrite(linesOf(contents), section, key, value);
+                if (written != expected) {
+                    const QList<Line> got = linesOf(written);
+                    const QList<Line> want = linesOf(expected);
+                    qsizetype i = 0;
+                    while (i < got.size() && i < want.size() && got[i].text == want[i].text && got[i].end == want[i].end)
+                        ++i;
+                    return where + QStringLiteral("the file differs from line %1: %2 instead of %3")
+                                       .arg(i + 1)
+                                       .arg(i < got.size() ? shownBytes(got[i].text + got[i].end) : QStringLiteral("(end)"),
+                                            i < want.size() ? shownBytes(want[i].text + want[i].end) : QStringLiteral("(end)"));
+                }
+                const QString readBack = ini.ReadString(op.section, op.key, kMissing);
+                const QString stored = fromWindows1252(asRead(asStored(value)));
+                if (modelApplies(linesOf(written)) && readBack != stored)
+                    return where + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(stored));
+            }
+            contents = written;
+        } else {
+            const QString read = ini.ReadString(op.section, op.key, kMissing);
+            const QList<Line> lines = linesOf(contents);
+            const std::optional<QByteArray> model = modelRead(lines, section, key);
+            const QString expected = model ? fromWindows1252(*model) : kMissing;
+            if (modelApplies(lines) && read != expected)
+                return where + QStringLiteral("read %1 instead of %2").arg(shownText(read), shownText(expected));
+        }
+    }
+    return QString();
+}
