@@ -1,0 +1,200 @@
+// The whole expiry through the real main window and the real services: the
+// sound is read back from the test PulseAudio's sink, restart and power-off
+// reach a stand-in login manager on a private bus, and the program started is
+// a real child process that records its arguments.
+
+#include "PrivateBus.h"
+#include "SinkCapture.h"
+#include "TestSounds.h"
+
+#include "actions/ProgramStart.h"
+#include "actions/Shutdown.h"
+#include "actions/SoundOutput_qt.h"
+#include "app/ExceptionReport.h"
+#include "settings/UTypen.h"
+#include "ui/FileChooser.h"
+#include "ui/mainform.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct NoFileChooser : FileChooser {
+    std::optional<QString> chooseFile(QWidget *) override { return std::nullopt; }
+};
+
+// Reads and closes every information box that opens, while the test waits.
+class MessageBoxWatcher : public QObject {
+public:
+    QStringList texts;
+    MessageBoxWatcher()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("seen").toBool())
+                return;
+            box->setProperty("seen", true);
+            texts << box->windowTitle() + ": " + box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void everyTickedActionRuns();
+    void nothingTickedDoesNothing();
+
+private:
+    bool writeRecorder();
+    QStringList recordedArguments() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PrivateBus> m_bus;
+    QString m_tone;
+    QString m_recorder;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).mkdir("bus");
+    m_bus = std::make_unique<PrivateBus>(m_dir.filePath("bus"), true);
+    QString error;
+    QVERIFY2(m_bus->start(&error), qPrintable(error));
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus->address().toUtf8());
+    QVERIFY(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS").startsWith("unix:path=" + m_dir.path() + "/"));
+
+    m_tone = m_dir.filePath("ton.wav");
+    QVERIFY(TestSounds::writeToneWav(m_tone, 440.0, 1.0));
+    QVERIFY(writeRecorder());
+    OptionsFileName = m_dir.filePath("options.ini");
+}
+
+void TestEndToEnd::cleanup()
+{
+    QFile::remove(m_dir.filePath("arguments"));
+    QFile::remove(m_dir.filePath("bus/login1-calls"));
+}
+
+bool TestEndToEnd::writeRecorder()
+{
+    m_recorder = m_dir.filePath("recorder.sh");
+    const QByteArray script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                              + QFile::encodeName(m_dir.filePath("arguments.part")) + "\"\nmv \""
+                              + QFile::encodeName(m_dir.filePath("arguments.part")) + "\" \""
+                              + QFile::encodeName(m_dir.filePath("arguments")) + "\"\n";
+    return TestSounds::writeFile(m_recorder, script)
+        && QFile::setPermissions(m_recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList TestEndToEnd::recordedArguments() const
+{
+    QFile file(m_dir.filePath("arguments"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestEndToEnd::everyTickedActionRuns()
+{
+    SinkCapture capture;
+    QString error;
+    QVERIFY2(capture.start(&error), qPrintable(error));
+
+    QtSoundOutput sound;
+    ComputerShutdown shutdown;
+    ProgramStarter starter;
+    NoFileChooser chooser;
+    TFrmMain w(MainWindowServices{&sound, &shutdown, &starter, &chooser});
+    w.show();
+    w.EdStunden->setText("0");
+    w.EdMinuten->setText("0");
+    w.EdSekunden->setText("0");
+    w.ChkSoundAbspielen->setChecked(true);
+    w.EdSoundAbspielen->setText(m_tone);
+    w.ChkNeustarten->setChecked(true);
+    w.ChkHerunterfahren->setChecked(true);
+    w.ChkProgrammStarten->setChecked(true);
+    w.EdProgramm->setText(m_recorder);
+    w.EdParameter->setText(R"(a "b c" $HOME ; rm x)");
+    w.ChkTextAusgeben->setChecked(true);
+    w.EdText->setText("Zeit ist um");
+
+    MessageBoxWatcher boxes;
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    QCOMPARE(w.BtnStart->text(), QString("Stop"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.LaZeit->text(), QString("Der Timer ist abgelaufen!"), 5000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(),
+                              QStringList({"a", "b c", "$HOME", ";", "rm", "x"}), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.heard().audible, 5000);
+    QTest::qWait(1300); // the whole tone
+    const SinkCapture::Heard heard = capture.heard();
+    QVERIFY(heard.audibleSeconds > 0.8 && heard.audibleSeconds < 1.3);
+    QVERIFY2(qAbs(heard.frequencyHz - 440.0) < 15.0, qPrintable(QString::number(heard.frequencyHz)));
+    QCOMPARE(w.BtnStart->text(), QString("Start"));
+    QVERIFY(w.EdText->isEnabled());
+}
+
+void TestEndToEnd::nothingTickedDoesNothing()
+{
+    SinkCapture capture;
+    QString error;
+    QVERIFY2(capture.start(&error), qPrintable(error));
+    QStringList reports;
+    setExceptionReporter([&](const QString &text) { reports << text; });
+
+    QtSoundOutput sound;
+    ComputerShutdown shutdown;
+    ProgramStarter starter;
+    NoFileChooser chooser;
+    TFrmMain w(MainWindowServices{&sound, &shutdown, &starter, &chooser});
+    w.show();
+    w.EdMinuten->setText("0");
+    w.EdSekunden->setText("0");
+    w.EdSoundAbspielen->setText(m_tone);
+    w.EdProgramm->setText(m_recorder);
+    for (QCheckBox *box : {w.ChkSoundAbspielen, w.ChkNeustarten, w.ChkHerunterfahren, w.ChkProgrammStarten,
+                           w.ChkTextAusgeben})
+        box->setChecked(false);
+    w.showMinimized();
+
+    MessageBoxWatcher boxes;
+    w.BtnStartClick();
+    QTRY_COMPARE_WITH_TIMEOUT(w.LaZeit->text(), QString("Der Timer ist abgelaufen!"), 5000);
+    QTest::qWait(1500); // time for anything that would have run
+
+    QVERIFY(!w.isMinimized()); // the window comes back: the only thing that happens
+    QVERIFY(boxes.texts.isEmpty());
+    QVERIFY(m_bus->loginManagerCalls().isEmpty());
+    QVERIFY(recordedArguments().isEmpty());
+    QVERIFY(!capture.heard().audible);
+    QVERIFY(reports.isEmpty());
+    setExceptionReporter({});
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
