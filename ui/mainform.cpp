@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QValidator>
 
 TFrmMain *FrmMain = nullptr;
@@ -425,6 +426,20 @@ void TFrmMain::pickInto(QLineEdit *edit)
         return;
     if (const auto file = m_services.fileChooser->chooseFile(this))
         edit->setText(*file); // saves when it differs from the current text
+}
+
+void TFrmMain::showEvent(QShowEvent *event)
+{
+    if (!m_placed && !event->spontaneous()) {
+        // Centred on the screen when it is first shown.
+        if (QScreen *screen = this->screen()) {
+            QRect area(QPoint(), sizeHint());
+            area.moveCenter(screen->availableGeometry().center());
+            move(area.topLeft());
+        }
+        m_placed = true;
+    }
+    QMainWindow::showEvent(event);
 }
 
 void TFrmMain::keyPressEvent(QKeyEvent *event)

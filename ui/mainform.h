@@ -53,6 +53,7 @@ public:
     static QString defaultSoundFile();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +100,7 @@ private:
 
     // While the loaded options are shown at start-up, a failed save is
     // reported once at the end instead of cutting the start-up short.
+    bool m_placed = false;
     bool m_showingLoadedOptions = false;
     QString m_startupSaveError;
 

@@ -441,6 +441,8 @@ void TestMainForm::layoutAndMenu()
     w.show();
     QCOMPARE(w.centralWidget()->size(), QSize(571, 419));
     QCOMPARE(w.minimumSize(), w.maximumSize()); // not resizable
+    const QPoint screenCentre = w.screen()->availableGeometry().center();
+    QVERIFY((w.geometry().center() - screenCentre).manhattanLength() <= 2);
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(w.GrAktion->geometry(), QRect(152, 8, 409, 265));
