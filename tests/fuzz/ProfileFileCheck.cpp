@@ -52,9 +52,10 @@ QString shownText(const QString &text)
 
 // --- A model of the file format --------------------------------------------
 
+// Views into the file's bytes, which must outlive them.
 struct Line {
-    QByteArray text;
-    QByteArray end; // "\r\n", "\n", "\r", or empty for a last line without one
+    QByteArrayView text;
+    QByteArrayView end; // "\r\n", "\n", "\r", or empty for a last line without one
 };
 
 QList<Line> linesOf(QByteArrayView bytes)
@@ -65,9 +66,9 @@ QList<Line> linesOf(QByteArrayView bytes)
         qsizetype j = i;
         while (j < bytes.size() && bytes[j] != '\r' && bytes[j] != '\n')
             ++j;
-        Line line{bytes.sliced(i, j - i).toByteArray(), QByteArray()};
+        Line line{bytes.sliced(i, j - i), QByteArrayView()};
         if (j < bytes.size())
-            line.end = bytes.sliced(j, bytes.sliced(j).startsWith("\r\n") ? 2 : 1).toByteArray();
+            line.end = bytes.sliced(j, bytes.sliced(j).startsWith("\r\n") ? 2 : 1);
         i = j + line.end.size();
         lines.append(line);
     }
@@ -78,7 +79,7 @@ QByteArray joined(const QList<Line> &lines)
 {
     QByteArray bytes;
     for (const Line &line : lines)
-        bytes += line.text + line.end;
+        bytes.append(line.text).append(line.end);
     return bytes;
 }
 
@@ -87,10 +88,10 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-QByteArray withoutBlanks(QByteArray text)
+QByteArrayView withoutBlanks(QByteArrayView text)
 {
     while (!text.isEmpty() && isBlank(text.front()))
-        text.remove(0, 1);
+        text = text.sliced(1);
     while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
     return text;
@@ -98,43 +99,46 @@ QByteArray withoutBlanks(QByteArray text)
 
 struct Parsed {
     enum Kind { Other, Header, Key } kind = Other;
-    QByteArray name;
-    QByteArray value; // everything after the "=" of a key
+    QByteArrayView name;
+    QByteArrayView value; // everything after the "=" of a key
 };
 
-Parsed parsed(QByteArray text)
+Parsed parsed(QByteArrayView text)
 {
     while (!text.isEmpty() && isBlank(text.front()))
-        text.remove(0, 1);
+        text = text.sliced(1);
     if (text.isEmpty() || text.startsWith(';'))
         return {};
     if (text.startsWith('[')) {
-        QByteArray name = text.mid(1);
+        QByteArrayView name = text.sliced(1);
         const qsizetype close = name.indexOf(']');
         if (close >= 0)
             name.truncate(close);
-        return {Parsed::Header, withoutBlanks(name), QByteArray()};
+        return {Parsed::Header, withoutBlanks(name), QByteArrayView()};
     }
     const qsizetype equals = text.indexOf('=');
     if (equals < 0)
         return {};
-    return {Parsed::Key, withoutBlanks(text.left(equals)), text.mid(equals + 1)};
+    return {Parsed::Key, withoutBlanks(text.first(equals)), text.sliced(equals + 1)};
 }
 
-// Names match regardless of letter case, umlauts included.
-bool sameName(const QByteArray &a, const QByteArray &b)
+// Names match regardless of letter case, umlauts included. Each byte is one
+// character, so names of different lengths never match.
+bool sameName(QByteArrayView a, QByteArrayView b)
 {
-    return QString::compare(fromWindows1252(a), fromWindows1252(b), Qt::CaseInsensitive) == 0;
+    return a.size() == b.size()
+        && QString::compare(fromWindows1252(a), fromWindows1252(b), Qt::CaseInsensitive) == 0;
 }
 
 // A value as a read returns it: cut at a NUL, without blanks around, at most
 // 2047 characters.
-QByteArray asRead(QByteArray value)
+QByteArray asRead(QByteArrayView value)
 {
     const qsizetype nul = value.indexOf('\0');
     if (nul >= 0)
         value.truncate(nul);
-    return withoutBlanks(value).left(kReadMax);
+    value = withoutBlanks(value);
+    return value.first(std::min(value.size(), kReadMax)).toByteArray();
 }
 
 // A value as a write stores it: one line, cut at a NUL.
@@ -201,14 +205,18 @@ bool modelApplies(const QList<Line> &lines)
 QByteArray modelWrite(const QList<Line> &before, const QByteArray &section, const QByteArray &key,
                       const QByteArray &value)
 {
-    const QByteArray lineEnd = !before.isEmpty() && !before.front().end.isEmpty()
-        ? before.front().end : QByteArrayLiteral("\r\n");
-    const Line keyLine{key + '=' + asStored(value), lineEnd};
+    const QByteArrayView lineEnd = !before.isEmpty() && !before.front().end.isEmpty()
+        ? before.front().end : QByteArrayView("\r\n");
+    const QByteArray keyText = key + '=' + asStored(value);
+    const QByteArray header = '[' + section + ']';
+    QByteArray replaced;
+    const Line keyLine{keyText, lineEnd};
     QList<Line> after = before;
     const Place place = placeOf(before, section, key);
     if (place.key >= 0) {
-        QByteArray &text = after[place.key].text;
-        text = text.left(text.indexOf('=') + 1) + asStored(value);
+        const QByteArrayView old = before[place.key].text;
+        replaced = old.first(old.indexOf('=') + 1).toByteArray() + asStored(value);
+        after[place.key].text = replaced;
     } else if (place.header >= 0) {
         const qsizetype at = std::max(place.header, place.lastKey) + 1;
         if (after[at - 1].end.isEmpty())
@@ -217,14 +225,14 @@ QByteArray modelWrite(const QList<Line> &before, const QByteArray &section, cons
     } else {
         if (!after.isEmpty() && after.back().end.isEmpty())
             after.back().end = lineEnd;
-        after.append({'[' + section + ']', lineEnd});
+        after.append({header, lineEnd});
         after.append(keyLine);
     }
     return joined(after);
 }
 
 // Names that a write can put on a line of their own and find again there.
-bool fitsOnALine(const QByteArray &name, bool isKey)
+bool fitsOnALine(QByteArrayView name, bool isKey)
 {
     if (name != withoutBlanks(name) || name.contains('\r') || name.contains('\n'))
         return false;
@@ -354,8 +362,8 @@ QString checkProfileFile(QByteArrayView input)
                         ++i;
                     return where + QStringLiteral("the file differs from line %1: %2 instead of %3")
                                        .arg(i + 1)
-                                       .arg(i < got.size() ? shownBytes(got[i].text + got[i].end) : QStringLiteral("(end)"),
-                                            i < want.size() ? shownBytes(want[i].text + want[i].end) : QStringLiteral("(end)"));
+                                       .arg(i < got.size() ? shownBytes(got[i].text.toByteArray().append(got[i].end)) : QStringLiteral("(end)"),
+                                            i < want.size() ? shownBytes(want[i].text.toByteArray().append(want[i].end)) : QStringLiteral("(end)"));
                 }
                 const QString readBack = ini.ReadString(op.section, op.key, kMissing);
                 const QString stored = fromWindows1252(asRead(asStored(value)));
