@@ -29,10 +29,10 @@ endforeach()
 # known once the install prefix is: it is written at install time.
 install(CODE "
     include(\"${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake\")
-    set(_lumbo_entry \"${CMAKE_BINARY_DIR}/packaging/${LUMBO_APP_ID}.desktop\")
+    set(_lumbo_entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/applications/${LUMBO_APP_ID}.desktop\")
+    message(STATUS \"Installing: \${_lumbo_entry}\")
     lumbo_write_desktop_entry(\"${CMAKE_CURRENT_LIST_DIR}/${LUMBO_APP_ID}.desktop.in\" \"${LUMBO_APP_ID}\"
         \"\${CMAKE_INSTALL_PREFIX}/${LUMBO_PROGRAM_FOLDER}/lumbo-timer\" \"\${_lumbo_entry}\")
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/applications\" TYPE FILE FILES \"\${_lumbo_entry}\")
 " COMPONENT desktop)
 
 # Packing and installing take what is built; `make install` and `make package`
