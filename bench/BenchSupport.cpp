@@ -1,10 +1,10 @@
 #include "BenchSupport.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,41 +201,29 @@ bool readMemory(pid_t pid, Memory &memory)
 
 namespace {
 
-// Adds one thread's schedstat line: time on a CPU (ns), time waiting for
-// one (ns), times put on one.
-void addThread(const std::string &schedstat, SchedTotals &totals)
+Usage usage(int who)
 {
-    std::ifstream in(schedstat);
-    long long onCpuNs = 0, waitNs = 0, runs = 0;
-    if (in >> onCpuNs >> waitNs >> runs) {
-        totals.cpuMs += onCpuNs / 1e6;
-        totals.runs += runs;
-        ++totals.threads;
-    }
+    rusage r{};
+    getrusage(who, &r);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return Usage{ms(r.ru_utime) + ms(r.ru_stime), r.ru_nvcsw};
 }
 
 } // namespace
 
-SchedTotals readSchedTotals(pid_t pid)
+Usage processUsage()
 {
-    SchedTotals totals;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR *dir = opendir(tasks.c_str());
-    if (!dir)
-        return totals;
-    while (dirent *entry = readdir(dir)) {
-        if (entry->d_name[0] != '.')
-            addThread(tasks + "/" + entry->d_name + "/schedstat", totals);
-    }
-    closedir(dir);
-    return totals;
+    return usage(RUSAGE_SELF);
 }
 
-SchedTotals readThreadSched(pid_t pid, pid_t tid)
+Usage threadUsage()
 {
-    SchedTotals totals;
-    addThread("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat", totals);
-    return totals;
+    return usage(RUSAGE_THREAD);
+}
+
+Usage operator-(const Usage &a, const Usage &b)
+{
+    return Usage{a.cpuMs - b.cpuMs, a.wakeups - b.wakeups};
 }
 
 } // namespace bench

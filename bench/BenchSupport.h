@@ -62,14 +62,15 @@ struct Memory {
 // Resident set size and proportional set size from /proc/<pid>/smaps_rollup.
 bool readMemory(pid_t pid, Memory &memory);
 
-struct SchedTotals {
-    double cpuMs = 0;     // time on a CPU, all threads
-    long long runs = 0;   // times a thread was put on a CPU, all threads
-    int threads = 0;
+// CPU time and voluntary context switches (each one a sleep that ends in a
+// wakeup) from getrusage(): of the whole process, threads that have ended
+// included, or of the calling thread alone.
+struct Usage {
+    double cpuMs = 0;
+    long long wakeups = 0;
 };
-// Sums /proc/<pid>/task/*/schedstat.
-SchedTotals readSchedTotals(pid_t pid);
-// /proc/<pid>/task/<tid>/schedstat of one thread.
-SchedTotals readThreadSched(pid_t pid, pid_t tid);
+Usage processUsage();
+Usage threadUsage();
+Usage operator-(const Usage &a, const Usage &b);
 
 } // namespace bench

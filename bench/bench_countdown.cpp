@@ -8,8 +8,9 @@
 //                                       keep both cores busy
 //   idle-cpu-per-tick                   CPU time of the process per tick during
 //                                       the 60 s countdown, all threads
-//   idle-wakeups                        times a thread of the process was put on
-//                                       a CPU, per second, during that countdown
+//   idle-wakeups                        wakeups of the process's threads (their
+//                                       voluntary context switches) per second
+//                                       during that countdown
 //   idle-wakeups-main                   the same for the main thread alone (the
 //                                       rest is mostly Qt's X11 event reader)
 
@@ -31,7 +32,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +66,8 @@ struct NoChooser : FileChooser {
 
 struct Run {
     double lateMs = 0;
-    SchedTotals used;     // during the countdown, all threads
-    SchedTotals mainUsed; // the main thread alone
+    Usage used;     // during the countdown, all threads
+    Usage mainUsed; // the main thread alone
     double seconds = 0;
 };
 
@@ -85,8 +85,8 @@ std::optional<Run> runCountdown(TFrmMain &window, ExpiryClock &clock, int second
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
 
-    const SchedTotals before = readSchedTotals(getpid());
-    const SchedTotals mainBefore = readThreadSched(getpid(), getpid());
+    const Usage before = processUsage();
+    const Usage mainBefore = threadUsage();
     const auto start = Clock::now();
     window.BtnStart->click();
     watchdog.start(seconds * 1000 + 30000);
@@ -94,27 +94,26 @@ std::optional<Run> runCountdown(TFrmMain &window, ExpiryClock &clock, int second
     clock.onExpiry = nullptr;
     if (!clock.expiredAt)
         return std::nullopt;
-    const SchedTotals after = readSchedTotals(getpid());
-    const SchedTotals mainAfter = readThreadSched(getpid(), getpid());
+    const Usage after = processUsage();
+    const Usage mainAfter = threadUsage();
 
     Run run;
     run.lateMs = std::chrono::duration<double, std::milli>(*clock.expiredAt - start).count() - seconds * 1000.0;
     run.seconds = std::chrono::duration<double>(*clock.expiredAt - start).count();
-    run.used.cpuMs = after.cpuMs - before.cpuMs;
-    run.used.runs = after.runs - before.runs;
-    run.used.threads = after.threads;
-    run.mainUsed.cpuMs = mainAfter.cpuMs - mainBefore.cpuMs;
-    run.mainUsed.runs = mainAfter.runs - mainBefore.runs;
+    run.used = after - before;
+    run.mainUsed = mainAfter - mainBefore;
     return run;
 }
 
-// Two processes that keep both cores busy while they live.
+// Two processes that keep both cores busy while they live. Each also stops
+// by itself once this process is gone, so a crashed benchmark leaves no
+// spinning orphans behind.
 class Load {
 public:
     Load()
     {
         for (auto &spinner : m_spinners)
-            spinner.start({"sh", "-c", "while :; do :; done"});
+            spinner.start({"sh", "-c", "while kill -0 $PPID 2>/dev/null; do :; done"});
     }
 
 private:
@@ -197,7 +196,7 @@ int main(int argc, char **argv)
     printLate("accuracy-10s-load", late10Load);
     printLate("accuracy-60s-load", late60Load);
     std::printf("idle-cpu-per-tick: %.3f ms\n", idle->used.cpuMs / 60.0);
-    std::printf("idle-wakeups: %.2f /s\n", idle->used.runs / idle->seconds);
-    std::printf("idle-wakeups-main: %.2f /s\n", idle->mainUsed.runs / idle->seconds);
+    std::printf("idle-wakeups: %.2f /s\n", idle->used.wakeups / idle->seconds);
+    std::printf("idle-wakeups-main: %.2f /s\n", idle->mainUsed.wakeups / idle->seconds);
     return 0;
 }
