@@ -6,6 +6,7 @@
 //                   same run, the two started in turn
 //   start-up-ratio  start-up / start-up-floor
 //   rss, pss        two seconds after start-up, idle (median)
+//   rss-floor, pss-floor  the same for the minimal Qt window program
 
 #include "BenchSupport.h"
 
@@ -101,19 +102,22 @@ int main()
         }
     }
 
-    std::vector<double> rss, pss;
+    // Memory, the two programs in turn again.
+    std::vector<double> rss, pss, rssFloor, pssFloor;
     for (int i = 0; i < 3; ++i) {
-        Child child;
-        if (startAndWaitShown(child, program, env) < 0)
-            return 1;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        Memory memory;
-        if (!readMemory(child.pid(), memory)) {
-            std::fprintf(stderr, "bench-startup: cannot read the memory figures\n");
-            return 1;
+        for (const bool isOurs : {true, false}) {
+            Child child;
+            if (startAndWaitShown(child, isOurs ? program : floor, env) < 0)
+                return 1;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            Memory memory;
+            if (!readMemory(child.pid(), memory)) {
+                std::fprintf(stderr, "bench-startup: cannot read the memory figures\n");
+                return 1;
+            }
+            (isOurs ? rss : rssFloor).push_back(memory.rssMB);
+            (isOurs ? pss : pssFloor).push_back(memory.pssMB);
         }
-        rss.push_back(memory.rssMB);
-        pss.push_back(memory.pssMB);
     }
 
     const double startup = median(ours);
@@ -123,5 +127,7 @@ int main()
     std::printf("start-up-ratio: %.2f\n", startup / startupFloor);
     std::printf("rss: %.1f MB\n", median(rss));
     std::printf("pss: %.1f MB\n", median(pss));
+    std::printf("rss-floor: %.1f MB\n", median(rssFloor));
+    std::printf("pss-floor: %.1f MB\n", median(pssFloor));
     return 0;
 }
