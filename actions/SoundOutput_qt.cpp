@@ -29,10 +29,8 @@ QtSoundOutput::~QtSoundOutput()
 
 void QtSoundOutput::discardPlayer()
 {
-    if (m_player) {
+    if (m_player)
         m_player->stop();
-        m_player->setSource(QUrl());
-    }
     m_player.reset(); // before the output it plays into
     m_audioOutput.reset();
 }
@@ -57,14 +55,6 @@ void QtSoundOutput::ensurePlayer()
     shortenSoundLatency();
     m_audioOutput = std::make_unique<QAudioOutput>();
     m_player->setAudioOutput(m_audioOutput.get());
-}
-
-void QtSoundOutput::releaseMedia()
-{
-    if (!m_player || m_player->source().isEmpty())
-        return;
-    m_player->stop();
-    m_player->setSource(QUrl());
 }
 
 void QtSoundOutput::openAndWait(const QString &fileName)
@@ -141,8 +131,12 @@ void QtSoundOutput::PlaySound(const QString &fileName)
 {
     if (!isPlayableFile(fileName))
         return;
+    // One sound at most: the previous one goes first, player and all. A player
+    // that is given a new file may still deliver the old pipeline's end of
+    // stream against it and stop the new sound before a sample is heard; a
+    // fresh player (a few milliseconds once the backend is loaded) cannot.
+    discardPlayer();
     ensurePlayer();
-    releaseMedia(); // one sound at most: the previous one goes first
     openAndWait(fileName);
     m_player->play();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The sound output on Qt Multimedia (GStreamer backend): one media player,
-// created on the first PlaySound so that start-up stays light.
+// The sound output on Qt Multimedia (GStreamer backend): at most one media
+// player, made by PlaySound and never before, so that start-up stays light.
 
 #include "actions/SoundOutput.h"
 
@@ -21,8 +21,8 @@ public:
     void PlaySound(const QString &fileName) override;
     void StopSound() override;
 
-    // Whether a player exists: it is made by the first playable PlaySound, and
-    // made afresh after a file failed to open.
+    // Whether a player exists: each playable PlaySound makes a fresh one (the
+    // first of them loads the media backend); a file that fails to open leaves none.
     bool hasPlayer() const { return m_player != nullptr; }
 
     // Only regular files are handed to the player: a missing name, a folder, a
@@ -31,7 +31,6 @@ public:
 
 private:
     void ensurePlayer();
-    void releaseMedia();
     void discardPlayer();
     void openAndWait(const QString &fileName);
 

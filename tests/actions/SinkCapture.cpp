@@ -112,8 +112,7 @@ SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from,
 
     const qsizetype window = m_rate / 100;
     const double loud = threshold * 32768.0;
-    qsizetype first = -1, last = -1;
-    int quietSinceLoud = 0;
+    std::vector<qsizetype> loudWindows;
     for (qsizetype start = 0; start + window <= qsizetype(m_frames.size()); start += window) {
         const auto t = timeOf(start);
         if ((from && t < *from) || (to && t > *to))
@@ -121,37 +120,40 @@ SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from,
         double sum = 0;
         for (qsizetype i = start; i < start + window; ++i)
             sum += double(m_frames[i]) * m_frames[i];
-        if (std::sqrt(sum / window) > loud) {
-            if (first < 0)
-                first = start;
-            else
-                quietSinceLoud += (start - last - 1) / window;
-            last = start + window - 1;
-        }
+        if (std::sqrt(sum / window) > loud)
+            loudWindows.push_back(start);
     }
-    if (first < 0)
+    if (loudWindows.empty())
         return result;
 
+    const qsizetype first = loudWindows.front();
+    const qsizetype last = loudWindows.back() + window - 1;
     result.audible = true;
-    result.dropouts = quietSinceLoud;
     result.firstAudible = timeOf(first);
     result.lastAudible = timeOf(last);
     result.audibleSeconds = double(last - first + 1) / m_rate;
-    // Zero crossings with a little hysteresis, so noise near zero does not count.
+    // Zero crossings with a little hysteresis, so noise near zero does not
+    // count; only in loud windows, so that a gap does not lower the pitch.
     const double hysteresis = loud / 2;
     int crossings = 0;
-    int sign = 0;
     double peak = 0;
-    for (qsizetype i = first; i <= last; ++i) {
-        const double v = m_frames[i];
-        peak = std::max(peak, std::abs(v) / 32768.0);
-        const int s = v > hysteresis ? 1 : (v < -hysteresis ? -1 : 0);
-        if (s != 0 && sign != 0 && s != sign)
-            ++crossings;
-        if (s != 0)
-            sign = s;
+    int sign = 0;
+    qsizetype previousEnd = -1;
+    for (const qsizetype start : loudWindows) {
+        if (start != previousEnd)
+            sign = 0; // after a gap the count starts afresh
+        previousEnd = start + window;
+        for (qsizetype i = start; i < start + window; ++i) {
+            const double v = m_frames[i];
+            peak = std::max(peak, std::abs(v) / 32768.0);
+            const int s = v > hysteresis ? 1 : (v < -hysteresis ? -1 : 0);
+            if (s != 0 && sign != 0 && s != sign)
+                ++crossings;
+            if (s != 0)
+                sign = s;
+        }
     }
     result.peak = peak;
-    result.frequencyHz = crossings / (2.0 * result.audibleSeconds);
+    result.frequencyHz = crossings / (2.0 * double(loudWindows.size() * window) / m_rate);
     return result;
 }

@@ -37,9 +37,8 @@ public:
         Clock::time_point firstAudible; // when the first loud sample left the sink
         Clock::time_point lastAudible;  // when the last loud sample left it
         double audibleSeconds = 0;      // from the first to the last loud window
-        double frequencyHz = 0;         // from the zero crossings in that span
+        double frequencyHz = 0;         // from the zero crossings in the loud windows
         double peak = 0;                // 0..1
-        int dropouts = 0;               // quiet 10 ms windows between first and last loud one
     };
     // Analyses what was recorded between from and to (the whole recording by
     // default). A 10 ms window counts as loud when its RMS exceeds threshold

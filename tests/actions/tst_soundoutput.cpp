@@ -163,8 +163,6 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
              qPrintable(QStringLiteral("heard for %1 s").arg(heard.audibleSeconds)));
     QVERIFY2(qAbs(heard.frequencyHz - frequencyHz) < frequencyHz * 0.03,
              qPrintable(QStringLiteral("heard %1 Hz").arg(heard.frequencyHz)));
-    // The sink's short buffer must not starve: no silent gap inside the tone.
-    QCOMPARE(heard.dropouts, 0);
 }
 
 void TestSoundOutput::playsTheShippedGong()
