@@ -161,7 +161,9 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
     QVERIFY(returned < heard.lastAudible);
     QVERIFY2(qAbs(heard.audibleSeconds - lengthSeconds) < 0.25,
              qPrintable(QStringLiteral("heard for %1 s").arg(heard.audibleSeconds)));
-    QVERIFY2(qAbs(heard.frequencyHz - frequencyHz) < frequencyHz * 0.03,
+    // 5 %: lossy codecs and a busy machine blur the count a little, while a
+    // wrong sample rate (44.1 against 48 kHz) would be 9 % off.
+    QVERIFY2(qAbs(heard.frequencyHz - frequencyHz) < frequencyHz * 0.05,
              qPrintable(QStringLiteral("heard %1 Hz").arg(heard.frequencyHz)));
 }
 
@@ -350,7 +352,7 @@ void TestSoundOutput::secondSoundReplacesTheFirst()
     QVERIFY(afterSecond.audible);
     // Only the second sound is heard once it has begun...
     const SinkCapture::Heard settled = sink.heard(beforeSecond + 300ms);
-    QVERIFY2(qAbs(settled.frequencyHz - secondHz) < secondHz * 0.03,
+    QVERIFY2(qAbs(settled.frequencyHz - secondHz) < secondHz * 0.05,
              qPrintable(QStringLiteral("heard %1 Hz").arg(settled.frequencyHz)));
     // ...and it ends when the second sound ends, not when the first would have.
     const double endsAfter = seconds(afterSecond.lastAudible - beforeSecond);
