@@ -433,7 +433,7 @@ void TFrmMain::showEvent(QShowEvent *event)
     if (!m_placed && !event->spontaneous()) {
         // Centred on the screen when it is first shown.
         if (QScreen *screen = this->screen()) {
-            QRect area(QPoint(), sizeHint());
+            QRect area(QPoint(), size());
             area.moveCenter(screen->availableGeometry().center());
             move(area.topLeft());
         }
@@ -485,7 +485,15 @@ void TFrmMain::setStartCaption(const QString &caption) { BtnStart->setText(capti
 void TFrmMain::setPauseCaption(const QString &caption) { BtnStop->setText(caption); }
 void TFrmMain::setPauseEnabled(bool enabled) { BtnStop->setEnabled(enabled); }
 void TFrmMain::stopSound() { StopSound(); }
-void TFrmMain::enableInputs(bool enabled) { EnableInputs(enabled); }
+void TFrmMain::enableInputs(bool enabled)
+{
+    EnableInputs(enabled);
+    // Keep the keyboard usable when the focused input was just disabled: the
+    // pause button is the harmless one to land on.
+    QWidget *focused = focusWidget();
+    if (!enabled && (!focused || !focused->isEnabled()) && BtnStop->isEnabled())
+        BtnStop->setFocus();
+}
 
 void TFrmMain::restoreAndBringToFront()
 {

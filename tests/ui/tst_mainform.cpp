@@ -299,6 +299,7 @@ void TestMainForm::enterStartsFromAnEditAndClicksAFocusedButton()
     QTest::keyClick(w.EdMinuten, Qt::Key_Return);
     QVERIFY(w.countdown().isRunning());
     QCOMPARE(w.BtnStart->text(), QString("Stop"));
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.BtnStop)); // not lost with the disabled edit
 
     // Enter with the focus on the pause button presses that button, not START.
     w.BtnStop->setFocus();
@@ -442,7 +443,9 @@ void TestMainForm::layoutAndMenu()
     QCOMPARE(w.centralWidget()->size(), QSize(571, 419));
     QCOMPARE(w.minimumSize(), w.maximumSize()); // not resizable
     const QPoint screenCentre = w.screen()->availableGeometry().center();
-    QVERIFY((w.geometry().center() - screenCentre).manhattanLength() <= 2);
+    // Centred up to the frame that the platform adds around the window.
+    const QPoint offCentre = w.frameGeometry().center() - screenCentre;
+    QVERIFY2(offCentre.manhattanLength() <= 30, qPrintable(QString("%1,%2 off centre").arg(offCentre.x()).arg(offCentre.y())));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(w.GrAktion->geometry(), QRect(152, 8, 409, 265));
