@@ -114,8 +114,7 @@ void QtSoundOutput::openAndWait(const QString &fileName)
     if (loaded && !failed)
         return;
 
-    // A player whose pipeline failed may still report that failure against
-    // the next file; the next sound gets a fresh one.
+    // Nothing stays open after a failure.
     discardPlayer();
     if (timedOut && !failed) {
         throw EMCIDeviceError(cannotPlayMessage(
