@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Fonts.h"
+#include "ui/Placement.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -183,14 +183,7 @@ void TFrmAbout::showEvent(QShowEvent *event)
         if (!m_placed) {
             // Centred on the screen the first time; afterwards it stays where
             // the user left it.
-            QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
-            if (!screen)
-                screen = QGuiApplication::primaryScreen();
-            if (screen) {
-                QRect area = rect();
-                area.moveCenter(screen->geometry().center());
-                setGeometry(area); // the client area, whatever frame the desktop adds
-            }
+            centreWindow(this, CentreOn::Screen);
             m_placed = true;
         }
         Button1->setFocus();

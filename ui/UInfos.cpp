@@ -3,13 +3,13 @@
 #include "app/Application.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Fonts.h"
+#include "ui/Placement.h"
 #include "ui/InfoText.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 
 TFrmHelp::TFrmHelp(QWidget *parent)
@@ -66,16 +66,9 @@ void TFrmHelp::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         FormShow();
         if (!m_placed) {
-            // Centred on the desktop, the area all screens span together, the
-            // first time; afterwards it stays where the user left it.
-            QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
-            if (!screen)
-                screen = QGuiApplication::primaryScreen();
-            if (screen) {
-                QRect area = rect();
-                area.moveCenter(screen->virtualGeometry().center());
-                setGeometry(area); // the client area, whatever frame the desktop adds
-            }
+            // Centred on the desktop the first time; afterwards it stays where
+            // the user left it.
+            centreWindow(this, CentreOn::Desktop);
             m_placed = true;
         }
         MeInfos->setFocus();

@@ -10,6 +10,7 @@
 #include "ui/AccessibleNames.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
+#include "ui/Placement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +26,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QValidator>
 
 TFrmMain *FrmMain = nullptr;
@@ -431,12 +431,7 @@ void TFrmMain::pickInto(QLineEdit *edit)
 void TFrmMain::showEvent(QShowEvent *event)
 {
     if (!m_placed && !event->spontaneous()) {
-        // Centred on the screen when it is first shown.
-        if (QScreen *screen = this->screen()) {
-            QRect area(QPoint(), size());
-            area.moveCenter(screen->availableGeometry().center());
-            move(area.topLeft());
-        }
+        centreWindow(this, CentreOn::AvailableScreen); // when it is first shown
         m_placed = true;
     }
     QMainWindow::showEvent(event);
