@@ -27,11 +27,9 @@ test: build
 
 # The whole test suite built with AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer; any report fails its test. Known leaks inside
-# system libraries are listed in scripts/lsan.supp. The system libraries have no
-# frame pointers: only the slow unwinder sees through them to the whole path of
-# an allocation, so that a suppression names that path and nothing of ours.
+# system libraries are listed in scripts/lsan.supp.
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 
