@@ -351,6 +351,8 @@ QString checkProfileFile(QByteArrayView input)
                 return where + QStringLiteral("the write failed: ") + e.message();
             }
             const QByteArray written = fileBytes(path);
+            // A name with a line break, a key with "=" and the like cannot be
+            // found again; such writes only have to succeed.
             if (fitsOnALine(section, false) && fitsOnALine(key, true)) {
                 const QByteArray value = encoded(op.value);
                 const QByteArray expected = modelWrite(linesOf(contents), section, key, value);
