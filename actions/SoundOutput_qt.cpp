@@ -10,16 +10,6 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
-
-QString cannotPlayMessage(const QString &fileName, const QString &reason)
-{
-    return QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: %2")
-        .arg(fileName, reason);
-}
-
-} // namespace
-
 QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs) {}
 
 QtSoundOutput::~QtSoundOutput()
@@ -33,14 +23,6 @@ void QtSoundOutput::discardPlayer()
         m_player->stop();
     m_player.reset(); // before the output it plays into
     m_audioOutput.reset();
-}
-
-bool QtSoundOutput::isPlayableFile(const QString &fileName)
-{
-    if (fileName.isEmpty())
-        return false;
-    // QFileInfo follows symbolic links; isFile() is true only for a regular file.
-    return QFileInfo(fileName).isFile();
 }
 
 void QtSoundOutput::ensurePlayer()
@@ -117,18 +99,18 @@ void QtSoundOutput::openAndWait(const QString &fileName)
     // Nothing stays open after a failure.
     discardPlayer();
     if (timedOut && !failed) {
-        throw EMCIDeviceError(cannotPlayMessage(
+        throw EMCIDeviceError(cannotPlaySoundMessage(
             fileName, QStringLiteral("sie wurde nicht innerhalb von %1 Sekunden geladen")
                               .arg(m_openTimeoutMs / 1000.0)));
     }
     if (firstError.isEmpty())
         firstError = QStringLiteral("Unbekannter Fehler-Code");
-    throw EMCIDeviceError(cannotPlayMessage(fileName, firstError));
+    throw EMCIDeviceError(cannotPlaySoundMessage(fileName, firstError));
 }
 
 void QtSoundOutput::PlaySound(const QString &fileName)
 {
-    if (!isPlayableFile(fileName))
+    if (!isPlayableSoundFile(fileName))
         return;
     // One sound at most: the previous one goes first, player and all. A player
     // that is given a new file may still deliver the old pipeline's end of

@@ -1,6 +1,8 @@
 #pragma once
 // The sound output on Qt Multimedia (GStreamer backend): at most one media
-// player, made by PlaySound and never before, so that start-up stays light.
+// player, made by PlaySound and never before. The program itself does not link
+// it: it lives in the sound module (SoundModule.cpp), which SoundOutputLoader
+// loads on the first sound.
 
 #include "actions/SoundOutput.h"
 
@@ -24,10 +26,6 @@ public:
     // Whether a player exists: each playable PlaySound makes a fresh one (the
     // first of them loads the media backend); a file that fails to open leaves none.
     bool hasPlayer() const { return m_player != nullptr; }
-
-    // Only regular files are handed to the player: a missing name, a folder, a
-    // FIFO or a device would at best be refused and at worst block the open.
-    static bool isPlayableFile(const QString &fileName);
 
 private:
     void ensurePlayer();

@@ -2,7 +2,7 @@
 
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
-#include "actions/SoundOutput_qt.h"
+#include "actions/SoundOutputLoader.h"
 #include "app/Application.h"
 #include "app/FirstShowReport.h"
 #include "settings/UTypen.h"
@@ -13,6 +13,12 @@
 
 #include <QApplication>
 #include <QIcon>
+
+void prepareDisplayConnection()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
 
 int runLumboTimer(QApplication &app)
 {
@@ -29,7 +35,7 @@ int runLumboTimer(QApplication &app)
 
     {
         // Declared first so that it outlives the window and releases its sound last.
-        QtSoundOutput sound;
+        SoundOutputLoader sound(SoundOutputLoader::defaultModulePath());
         ComputerShutdown shutdown;
         ProgramStarter programStarter;
         OpenFileDialog fileDialog;

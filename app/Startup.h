@@ -2,6 +2,13 @@
 
 class QApplication;
 
+// Settings for the display connection; called before the QApplication exists.
+// On X11 the window is repainted with plain image transfers instead of shared
+// memory: a shared-memory repaint makes the X server send a completion event
+// back, which wakes the program a second time on every tick, while the repaint
+// itself (the time display) is small. A value already in the environment wins.
+void prepareDisplayConnection();
+
 // Fixes the options file's path, creates the main, About and Info windows in
 // that order, runs the event loop until the main window closes, and cleans up.
 // Returns the process's exit code.

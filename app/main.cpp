@@ -8,6 +8,7 @@ int main(int argc, char **argv)
     // that starting it with arguments behaves exactly as starting it without.
     Q_UNUSED(argc);
     int qtArgc = 1;
+    prepareDisplayConnection();
     QApplication app(qtArgc, argv);
     return runLumboTimer(app);
 }

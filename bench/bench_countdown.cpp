@@ -19,6 +19,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
+#include "app/Startup.h"
 #include "settings/UTypen.h"
 #include "ui/FileChooser.h"
 #include "ui/mainform.h"
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QTemporaryDir runtime;
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+    prepareDisplayConnection(); // as the program does
     QApplication app(argc, argv);
 
     QTemporaryDir dir;

@@ -62,7 +62,7 @@ int main()
     QTemporaryDir runtime;
     const QDir folder(programFolder.path());
     const QString build = QStringLiteral(LUMBO_BUILD_DIR);
-    for (const char *file : {"lumbo-timer", "gong.wav", "infos.txt"}) {
+    for (const char *file : {"lumbo-timer", "lumbo-sound.so", "gong.wav", "infos.txt"}) {
         if (!copyInto(build + "/" + file, folder)) {
             std::fprintf(stderr, "bench-startup: cannot copy %s into a program folder\n", file);
             return 1;

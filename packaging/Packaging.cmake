@@ -3,7 +3,7 @@
 # The program keeps options.ini beside its executable, so it is installed as a
 # self-contained folder the user owns. `cmake --install <build> --prefix <data>`
 # (what `make install` runs, <data> being the user's XDG data folder) lays out:
-#   <data>/lumbo-timer/                  executable, gong.wav, infos.txt
+#   <data>/lumbo-timer/                  executable, sound module, gong.wav, infos.txt
 #   <data>/applications/<id>.desktop     starts <data>/lumbo-timer/lumbo-timer
 #   <data>/icons/hicolor/NxN/apps/<id>.png
 # DESTDIR stages all of it elsewhere without changing the path in the entry.
@@ -15,6 +15,8 @@ set(LUMBO_PROGRAM_FOLDER lumbo-timer)
 set(LUMBO_ICON_SIZES 16 32 48 64 128)
 
 install(TARGETS lumbo-timer RUNTIME DESTINATION ${LUMBO_PROGRAM_FOLDER} COMPONENT program)
+install(TARGETS lumbo-sound LIBRARY DESTINATION ${LUMBO_PROGRAM_FOLDER} COMPONENT program
+                            RUNTIME DESTINATION ${LUMBO_PROGRAM_FOLDER} COMPONENT program)
 install(FILES ${CMAKE_SOURCE_DIR}/actions/assets/gong.wav ${CMAKE_SOURCE_DIR}/infos.txt
         DESTINATION ${LUMBO_PROGRAM_FOLDER} COMPONENT program)
 
@@ -39,7 +41,7 @@ install(CODE "
 # build first themselves.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
-# The portable tarball: lumbo-timer/ with the three files, unpacked anywhere
+# The portable tarball: lumbo-timer/ with the program's files, unpacked anywhere
 # the user can write.
 set(CPACK_PACKAGE_NAME lumbo-timer)
 set(CPACK_PACKAGE_VENDOR "example.org")

@@ -27,6 +27,7 @@ icons/hicolor/48x48/apps/$id.png
 icons/hicolor/64x64/apps/$id.png
 lumbo-timer/gong.wav
 lumbo-timer/infos.txt
+lumbo-timer/lumbo-sound.so
 lumbo-timer/lumbo-timer"
 
 bash "$source_dir/packaging/install-user" "$build" >/dev/null

@@ -9,7 +9,7 @@
 
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
-#include "actions/SoundOutput_qt.h"
+#include "actions/SoundOutputLoader.h"
 #include "app/ExceptionReport.h"
 #include "settings/UTypen.h"
 #include "ui/FileChooser.h"
@@ -122,7 +122,7 @@ void TestEndToEnd::everyTickedActionRuns()
     QString error;
     QVERIFY2(capture.start(&error), qPrintable(error));
 
-    QtSoundOutput sound;
+    SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
     ComputerShutdown shutdown;
     ProgramStarter starter;
     NoFileChooser chooser;
@@ -167,7 +167,7 @@ void TestEndToEnd::nothingTickedDoesNothing()
     QStringList reports;
     setExceptionReporter([&](const QString &text) { reports << text; });
 
-    QtSoundOutput sound;
+    SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
     ComputerShutdown shutdown;
     ProgramStarter starter;
     NoFileChooser chooser;
@@ -192,6 +192,7 @@ void TestEndToEnd::nothingTickedDoesNothing()
     QVERIFY(m_bus->loginManagerCalls().isEmpty());
     QVERIFY(recordedArguments().isEmpty());
     QVERIFY(!capture.heard().audible);
+    QVERIFY(!sound.isLoaded());
     QVERIFY(reports.isEmpty());
     setExceptionReporter({});
 }

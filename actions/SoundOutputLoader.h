@@ -1,0 +1,31 @@
+#pragma once
+// The program's sound output. The real one lives in the sound module
+// (SoundModule.h), loaded by the first PlaySound of a playable file; until
+// then nothing of Qt Multimedia or the audio server is in the process, which
+// keeps start-up fast and the idle program small.
+
+#include "actions/SoundOutput.h"
+
+#include <QString>
+#include <memory>
+
+class SoundOutputLoader : public SoundOutput {
+public:
+    // modulePath: the sound module's file, usually beside the executable.
+    explicit SoundOutputLoader(QString modulePath);
+    ~SoundOutputLoader() override;
+
+    // Loads the module first if need be. A module that cannot be loaded
+    // raises EMCIDeviceError for the file, like a sound that cannot be played.
+    void PlaySound(const QString &fileName) override;
+    void StopSound() override;
+
+    bool isLoaded() const { return m_output != nullptr; }
+
+    // The module's file beside the executable.
+    static QString defaultModulePath();
+
+private:
+    QString m_modulePath;
+    std::unique_ptr<SoundOutput> m_output;
+};
