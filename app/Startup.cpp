@@ -6,7 +6,9 @@
 #include "app/Application.h"
 #include "app/FirstShowReport.h"
 #include "settings/UTypen.h"
+#include "ui/AssetImage.h"
 #include "ui/FileChooser.h"
+#include "ui/Fonts.h"
 #include "ui/UAbout.h"
 #include "ui/UInfos.h"
 #include "ui/mainform.h"
@@ -30,8 +32,11 @@ int runLumboTimer(QApplication &app)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.LumboTimer"));
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/ui/icon-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(assetPixmap(QStringLiteral(":/ui/icon-%1.png").arg(size), "PNG"));
     app.setWindowIcon(icon); // title bar 16 px, task switchers and docks the larger ones
+    // Every window and control uses this font; set before the first widget, no
+    // widget ever lays out text in Qt's own default font first.
+    QApplication::setFont(windowFont());
 
     {
         // Declared first so that it outlives the window and releases its sound last.

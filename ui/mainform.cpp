@@ -8,6 +8,7 @@
 #include "countdown/StrToInt.h"
 #include "settings/UFile.h"
 #include "ui/AccessibleNames.h"
+#include "ui/AssetImage.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
 #include "ui/Placement.h"
@@ -207,7 +208,7 @@ void TFrmMain::buildControls()
 
     BtnStart = place(new QPushButton(QStringLiteral("START"), client), "BtnStart", 464, 336, 97, 25);
     BtnStart->setFont(windowFont(11, true));
-    BtnStart->setIcon(QIcon(QStringLiteral(":/ui/start-glyph.png")));
+    BtnStart->setIcon(QIcon(assetPixmap(QStringLiteral(":/ui/start-glyph.png"), "PNG")));
     BtnStart->setIconSize(QSize(15, 15));
     BtnStart->setDefault(true);
 
@@ -220,11 +221,16 @@ void TFrmMain::buildControls()
     ScrollBox1 = place(new QFrame(client), "ScrollBox1", 10, 8, 133, 353);
     ScrollBox1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     ScrollBox1->setLineWidth(2);
-    Image1 = place(new QLabel(ScrollBox1), "Image1", 2, 2, 129, 349);
+    // The picture is as tall as the box; the box's inside, within its border,
+    // clips the bottom rows as a scroll box without scroll bars does.
+    auto *scrollBoxInside = new QWidget(ScrollBox1);
+    scrollBoxInside->setGeometry(ScrollBox1->contentsRect());
+    Image1 = place(new QLabel(scrollBoxInside), "Image1", 0, 0, 129, 353);
     Image1->setAlignment(Qt::AlignCenter);
-    const QPixmap banner(QStringLiteral(":/ui/banner.jpg"));
-    if (!banner.isNull())
-        Image1->setPixmap(banner.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPixmap banner = assetPixmap(QStringLiteral(":/ui/banner.jpg"), "JPEG");
+    if (banner.width() > Image1->width() || banner.height() > Image1->height())
+        banner = banner.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Image1->setPixmap(banner);
 
     // Tab sequence across both group boxes and the two buttons.
     const QList<QWidget *> tabOrder = {ChkSoundAbspielen, EdSoundAbspielen, BtnSoundAbspielen, ChkNeustarten,
@@ -301,30 +307,38 @@ void TFrmMain::FormCreate()
     TOptions options;
     LoadOptions(OptionsFileName, defaultSoundFile(), options);
 
-    // Showing the loaded values saves the file once per changed input. If the
-    // file cannot be written, every loaded value is still shown and the inputs
-    // enabled, and the write error is reported once.
+    // Showing the loaded values changes the inputs one after the other. Saving
+    // at each change would write files that mix loaded values with the inputs'
+    // initial ones, and a program ended half-way would leave the user's
+    // settings lost. So the file is saved once, after all values are shown, if
+    // any input changed. If it cannot be written, every loaded value is still
+    // shown and the inputs enabled, and the write error is reported once.
     m_showingLoadedOptions = true;
-    m_startupSaveError.clear();
+    m_loadedOptionsChangedInputs = false;
     SetOptions(options);
     m_showingLoadedOptions = false;
+    QString saveError;
+    if (m_loadedOptionsChangedInputs) {
+        try {
+            InputChange();
+        } catch (const EIniFileException &e) {
+            saveError = e.message();
+        }
+    }
     EnableInputs(true);
-    if (!m_startupSaveError.isEmpty())
-        throw EIniFileException(m_startupSaveError);
+    if (!saveError.isEmpty())
+        throw EIniFileException(saveError);
 }
 
 void TFrmMain::InputChange()
 {
+    if (m_showingLoadedOptions) {
+        m_loadedOptionsChangedInputs = true;
+        return;
+    }
     TOptions options;
     GetOptions(options);
-    try {
-        SaveOptions(options, OptionsFileName);
-    } catch (const EIniFileException &e) {
-        if (!m_showingLoadedOptions)
-            throw;
-        if (m_startupSaveError.isEmpty())
-            m_startupSaveError = e.message();
-    }
+    SaveOptions(options, OptionsFileName);
 }
 
 void TFrmMain::GetOptions(TOptions &Options) const

@@ -98,11 +98,11 @@ private:
     QDialog *m_about = nullptr;
     QDialog *m_help = nullptr;
 
-    // While the loaded options are shown at start-up, a failed save is
-    // reported once at the end instead of cutting the start-up short.
     bool m_placed = false;
+    // While the loaded options are shown at start-up, input changes are only
+    // noted; the start-up saves once afterwards.
     bool m_showingLoadedOptions = false;
-    QString m_startupSaveError;
+    bool m_loadedOptionsChangedInputs = false;
 
 public:
     // The controls, named as in the window's design.

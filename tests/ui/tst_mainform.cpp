@@ -12,7 +12,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +40,55 @@ const QByteArray kDesignTimeFile = "[Options]\r\nName=qd7 - Timer\r\nStunden=0\r
                                    "isProgStarten=0\r\nProgName=\r\nProgParameter=\r\nisTextAusgeben=0\r\n"
                                    "Text=Der Counter ist abgelaufen!!!\r\n";
 
+// Records the contents of a file each time it is written or replaced, on a
+// thread of its own, so that the states it passes through while the main
+// thread is busy can be looked at afterwards.
+class FileStates {
+public:
+    explicit FileStates(const QString &fileName) : m_fileName(fileName)
+    {
+        m_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
+        if (m_fd >= 0 && inotify_add_watch(m_fd, folder.constData(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) >= 0)
+            m_thread = std::thread([this] { watch(); });
+    }
+    ~FileStates() { stop(); }
+    bool isWatching() const { return m_thread.joinable(); }
+    // Ends the recording and returns every state seen.
+    QList<QByteArray> stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        return m_states;
+    }
+
+private:
+    void watch()
+    {
+        char buffer[4096];
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            if (::read(m_fd, buffer, sizeof buffer) <= 0)
+                continue;
+            QFile file(m_fileName);
+            if (file.open(QIODevice::ReadOnly))
+                m_states << file.readAll();
+        }
+    }
+
+    QString m_fileName;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    QList<QByteArray> m_states;
+};
+
 const QString kConversionErrorEmpty = QString::fromUtf8("'' ist kein gültiger Integerwert.");
 
 } // namespace
@@ -44,6 +99,7 @@ private slots:
     void firstStartWritesDefaults();
     void designTimeFileIsNotWritten();
     void storedValuesAreShown();
+    void startUpNeverWritesAMixOfOldAndInitialValues();
     void unwritableFileStillShowsEverything();
     void emptyMinutesReportsUntilMended();
     void longMessageIsCutOnlyInTheFile();
@@ -121,6 +177,30 @@ void TestMainForm::storedValuesAreShown()
     const QByteArray file = f.options();
     QVERIFY(file.contains("Sekunden=10\r\n"));
     QVERIFY(file.contains("Name=qd7 - Timer\r\n"));
+}
+
+void TestMainForm::startUpNeverWritesAMixOfOldAndInitialValues()
+{
+    // The user's settings, far from the inputs' initial values, in the form a save writes.
+    MainWindowFixture f;
+    const QByteArray stored = "[Options]\r\nName=qd7 - Timer\r\nStunden=1\r\nMinuten=2\r\nSekunden=3\r\n"
+                              "isSound=0\r\nSoundFile=/tmp/x.wav\r\nisNeustarten=1\r\nisHerunterfahren=1\r\n"
+                              "isProgStarten=1\r\nProgName=prog\r\nProgParameter=--p\r\nisTextAusgeben=1\r\n"
+                              "Text=Tee ist fertig\r\n";
+    f.writeOptions(stored);
+    FileStates states(OptionsFileName);
+    QVERIFY(states.isWatching());
+    TFrmMain &w = f.open();
+    QTest::qWait(100); // the watcher's last look
+    const QList<QByteArray> seen = states.stop();
+
+    QVERIFY(f.reports.isEmpty());
+    QCOMPARE(w.EdText->text(), QString("Tee ist fertig"));
+    // Had the program ended at any moment of its start, the settings would
+    // have been whole: the file is only ever saved with the values it holds.
+    for (const QByteArray &state : seen)
+        QCOMPARE(state, stored);
+    QCOMPARE(f.options(), stored);
 }
 
 void TestMainForm::unwritableFileStillShowsEverything()
