@@ -4,7 +4,7 @@
 #include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
 #include "app/Application.h"
-#include "app/FirstShowReport.h"
+#include "app/FirstShow.h"
 #include "settings/UTypen.h"
 #include "ui/AssetImage.h"
 #include "ui/FileChooser.h"
@@ -15,6 +15,18 @@
 
 #include <QApplication>
 #include <QIcon>
+
+namespace {
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addPixmap(assetPixmap(QStringLiteral(":/ui/icon-%1.png").arg(size), "PNG"));
+    return icon;
+}
+
+} // namespace
 
 void prepareDisplayConnection()
 {
@@ -30,10 +42,6 @@ int runLumboTimer(QApplication &app)
     // Ties the windows to packaging/org.example.LumboTimer.desktop, so the
     // desktop shows the entry's name and icon for them.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.LumboTimer"));
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128})
-        icon.addPixmap(assetPixmap(QStringLiteral(":/ui/icon-%1.png").arg(size), "PNG"));
-    app.setWindowIcon(icon); // title bar 16 px, task switchers and docks the larger ones
     // Every window and control uses this font; set before the first widget, no
     // widget ever lays out text in Qt's own default font first.
     QApplication::setFont(windowFont());
@@ -46,10 +54,15 @@ int runLumboTimer(QApplication &app)
         OpenFileDialog fileDialog;
 
         TFrmMain mainWindow(MainWindowServices{&sound, &shutdown, &programStarter, &fileDialog});
-        auto *about = new TFrmAbout(&mainWindow);
-        auto *help = new TFrmHelp(&mainWindow);
-        mainWindow.setInfoWindows(about, help);
         mainWindow.show();
+        // What the main window's first picture does not need comes right after
+        // it: the About and Info windows, in that order, and the icon.
+        runAfterFirstShow(&mainWindow, [&app, &mainWindow] {
+            auto *about = new TFrmAbout(&mainWindow);
+            auto *help = new TFrmHelp(&mainWindow);
+            mainWindow.setInfoWindows(about, help);
+            app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones
+        });
         reportFirstShowIfAsked(&mainWindow);
         QApplication::exec(); // ends when the main window closes
     }

@@ -1,6 +1,6 @@
 // The floor of our stack for the start-up benchmark: the smallest Qt Widgets
 // program that shows a window with a line of text. With LUMBO_REPORT_SHOWN set
-// it reports its first show exactly as the program does (app/FirstShowReport).
+// it reports its first show exactly as the program does (app/FirstShow).
 
 #include <QApplication>
 #include <QEvent>
