@@ -6,11 +6,14 @@
 //                                       alone (median; never negative if on time)
 //   accuracy-10s-load, accuracy-60s-load the same while two busy-loop processes
 //                                       keep both cores busy
-//   idle-cpu-per-tick                   CPU time of the process per tick during
-//                                       the 60 s countdown, all threads
+//   idle-cpu-per-tick                   CPU time of the process per tick while
+//                                       the 60 s countdown runs (from half a
+//                                       second after its 2nd tick to half a second
+//                                       after its 57th: START and the expiry are
+//                                       not idle), all threads
 //   idle-wakeups                        wakeups of the process's threads (their
 //                                       voluntary context switches) per second
-//                                       during that countdown
+//                                       in that time
 //   idle-wakeups-main                   the same for the main thread alone (the
 //                                       rest is mostly Qt's X11 event reader)
 
@@ -67,10 +70,15 @@ struct NoChooser : FileChooser {
 
 struct Run {
     double lateMs = 0;
-    Usage used;     // during the countdown, all threads
+    Usage used;     // while the countdown runs, all threads
     Usage mainUsed; // the main thread alone
-    double seconds = 0;
+    double seconds = 0; // the length of that time
 };
+
+// The idle part of a countdown: from half a second after its 2nd tick to half
+// a second after its second-to-last but two.
+constexpr int IdleFromMs = 2500;
+constexpr int IdleMarginAtEndMs = 2500;
 
 // Sets the length, clicks START and runs the event loop until expiry.
 std::optional<Run> runCountdown(TFrmMain &window, ExpiryClock &clock, int seconds)
@@ -86,8 +94,19 @@ std::optional<Run> runCountdown(TFrmMain &window, ExpiryClock &clock, int second
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
 
-    const Usage before = processUsage();
-    const Usage mainBefore = threadUsage();
+    // Usage snapshots taken by the event loop itself, as the ticks are.
+    Usage before, mainBefore, after, mainAfter;
+    Clock::time_point idleStart, idleEnd;
+    QTimer::singleShot(IdleFromMs, Qt::PreciseTimer, &loop, [&] {
+        idleStart = Clock::now();
+        before = processUsage();
+        mainBefore = threadUsage();
+    });
+    QTimer::singleShot(seconds * 1000 - IdleMarginAtEndMs, Qt::PreciseTimer, &loop, [&] {
+        after = processUsage();
+        mainAfter = threadUsage();
+        idleEnd = Clock::now();
+    });
     const auto start = Clock::now();
     window.BtnStart->click();
     watchdog.start(seconds * 1000 + 30000);
@@ -95,12 +114,10 @@ std::optional<Run> runCountdown(TFrmMain &window, ExpiryClock &clock, int second
     clock.onExpiry = nullptr;
     if (!clock.expiredAt)
         return std::nullopt;
-    const Usage after = processUsage();
-    const Usage mainAfter = threadUsage();
 
     Run run;
     run.lateMs = std::chrono::duration<double, std::milli>(*clock.expiredAt - start).count() - seconds * 1000.0;
-    run.seconds = std::chrono::duration<double>(*clock.expiredAt - start).count();
+    run.seconds = std::chrono::duration<double>(idleEnd - idleStart).count();
     run.used = after - before;
     run.mainUsed = mainAfter - mainBefore;
     return run;
@@ -197,7 +214,7 @@ int main(int argc, char **argv)
     printLate("accuracy-60s", late60);
     printLate("accuracy-10s-load", late10Load);
     printLate("accuracy-60s-load", late60Load);
-    std::printf("idle-cpu-per-tick: %.3f ms\n", idle->used.cpuMs / 60.0);
+    std::printf("idle-cpu-per-tick: %.3f ms\n", idle->used.cpuMs / idle->seconds);
     std::printf("idle-wakeups: %.2f /s\n", idle->used.wakeups / idle->seconds);
     std::printf("idle-wakeups-main: %.2f /s\n", idle->mainUsed.wakeups / idle->seconds);
     return 0;
