@@ -1,8 +1,9 @@
 // How soon the sound is heard after the countdown expires: from the expiring
-// tick (called directly) through the expiry sequence and the real sound output
-// to the first loud sample at the test PulseAudio's pipe sink. Also the
-// process's resident memory before and after the first sound, since the player
-// is made only then. The first sound is measured in fresh processes, the
+// tick (called directly) through the expiry sequence and the sound output as
+// the program has it (the sound module, loaded by the first sound) to the first
+// loud sample at the test PulseAudio's pipe sink. Also the process's resident
+// memory before and after the first sound, since the module is loaded and the
+// player made only then. The first sound is measured in fresh processes, the
 // later ones in this one. Runs under scripts/with-test-services.
 
 #include "SinkCapture.h"
@@ -10,7 +11,7 @@
 #include "actions/ExpirySequence.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
-#include "actions/SoundOutput_qt.h"
+#include "actions/SoundOutputLoader.h"
 #include "countdown/Countdown.h"
 
 #include <QApplication>
@@ -165,7 +166,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-sound: %s\n", qPrintable(error));
         return 1;
     }
-    QtSoundOutput sound;
+    SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
     SoundOnlyControls controls(gong);
     ExpiringView view(controls, sound);
     Countdown countdown(view);
