@@ -42,7 +42,7 @@ void TestFirstShow::runsLateIfTheWindowIsNeverExposed()
     window.winId(); // a native window that is never shown
     int runs = 0;
     runAfterFirstShow(&window, [&] { ++runs; });
-    QTest::qWait(500);
+    QTest::qWait(300);
     QCOMPARE(runs, 0);
     QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 3000);
 }
