@@ -9,7 +9,8 @@ class QApplication;
 // itself (the time display) is small. A value already in the environment wins.
 void prepareDisplayConnection();
 
-// Fixes the options file's path, creates the main, About and Info windows in
-// that order, runs the event loop until the main window closes, and cleans up.
+// Fixes the options file's path, creates and shows the main window, runs the
+// event loop until the main window closes, and cleans up. The About and Info
+// windows follow, in that order, right after the main window's first picture.
 // Returns the process's exit code.
 int runLumboTimer(QApplication &app);
