@@ -68,6 +68,34 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
     return result;
 }
 
+// Starts args[0] (searched in PATH) with the environment env, the write end of
+// a new pipe as its descriptor pipeFd and /dev/null as each of nullFds.
+// Returns the pipe's read end, or -1 (pid -1) when the start failed.
+int spawnWithPipe(std::vector<std::string> args, std::vector<std::string> env, int pipeFd,
+                  std::initializer_list<int> nullFds, pid_t &pid)
+{
+    pid = -1;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], pipeFd);
+    for (int fd : nullFds)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> argv = pointers(args);
+    std::vector<char *> envp = pointers(env);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        pid = -1;
+        close(fds[0]);
+        return -1;
+    }
+    return fds[0];
+}
+
 } // namespace
 
 Xvfb::~Xvfb()
@@ -77,36 +105,21 @@ Xvfb::~Xvfb()
 
 bool Xvfb::start()
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
     // Xvfb picks a free display itself and writes its number to fd 3.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp",
-                                     "-screen", "0", "1280x1024x24"};
-    std::vector<char *> argv = pointers(args);
-    const int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        m_pid = -1;
-        close(fds[0]);
+    const int out = spawnWithPipe({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+                                  environmentWith({}), 3, {1, 2}, m_pid);
+    if (out < 0)
         return false;
-    }
     std::string number;
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p{out, POLLIN, 0};
     while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
         char buffer[32];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = read(out, buffer, sizeof buffer);
         if (n <= 0)
             break;
         number.append(buffer, size_t(n));
     }
-    close(fds[0]);
+    close(out);
     if (number.find('\n') == std::string::npos)
         return false;
     m_display = std::stoi(number);
@@ -120,26 +133,9 @@ Child::~Child()
 
 bool Child::start(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv)
 {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    m_out = spawnWithPipe(args, environmentWith(extraEnv), 1, {2}, m_pid);
+    if (m_out < 0)
         return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argStrings = args;
-    std::vector<char *> argv = pointers(argStrings);
-    std::vector<std::string> envStrings = environmentWith(extraEnv);
-    std::vector<char *> envp = pointers(envStrings);
-    const int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        m_pid = -1;
-        close(fds[0]);
-        return false;
-    }
-    m_out = fds[0];
     m_buffer.clear();
     return true;
 }

@@ -51,6 +51,16 @@ private:
     QTimer m_timer;
 };
 
+// The main window over the program's real services: the sound module, the
+// login manager on the bus, real child processes; no file dialog.
+struct RealMainWindow {
+    SoundOutputLoader sound{QStringLiteral(LUMBO_SOUND_MODULE)};
+    ComputerShutdown shutdown;
+    ProgramStarter starter;
+    NoFileChooser chooser;
+    TFrmMain window{MainWindowServices{&sound, &shutdown, &starter, &chooser}};
+};
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -122,11 +132,8 @@ void TestEndToEnd::everyTickedActionRuns()
     QString error;
     QVERIFY2(capture.start(&error), qPrintable(error));
 
-    SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
-    ComputerShutdown shutdown;
-    ProgramStarter starter;
-    NoFileChooser chooser;
-    TFrmMain w(MainWindowServices{&sound, &shutdown, &starter, &chooser});
+    RealMainWindow real;
+    TFrmMain &w = real.window;
     w.show();
     w.EdStunden->setText("0");
     w.EdMinuten->setText("0");
@@ -167,11 +174,8 @@ void TestEndToEnd::nothingTickedDoesNothing()
     QStringList reports;
     setExceptionReporter([&](const QString &text) { reports << text; });
 
-    SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
-    ComputerShutdown shutdown;
-    ProgramStarter starter;
-    NoFileChooser chooser;
-    TFrmMain w(MainWindowServices{&sound, &shutdown, &starter, &chooser});
+    RealMainWindow real;
+    TFrmMain &w = real.window;
     w.show();
     w.EdMinuten->setText("0");
     w.EdSekunden->setText("0");
@@ -192,7 +196,7 @@ void TestEndToEnd::nothingTickedDoesNothing()
     QVERIFY(m_bus->loginManagerCalls().isEmpty());
     QVERIFY(recordedArguments().isEmpty());
     QVERIFY(!capture.heard().audible);
-    QVERIFY(!sound.isLoaded());
+    QVERIFY(!real.sound.isLoaded());
     QVERIFY(reports.isEmpty());
     setExceptionReporter({});
 }
