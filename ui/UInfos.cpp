@@ -6,7 +6,6 @@
 #include "ui/Placement.h"
 #include "ui/InfoText.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
