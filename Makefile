@@ -16,13 +16,16 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
+# The program and its sound module only: a newcomer's first `make run` is quick.
 build: configure
-	@cmake --build $(BUILD) -j$(JOBS)
+	@cmake --build $(BUILD) -j$(JOBS) --target lumbo-timer lumbo-sound
 
 run: build
 	./$(BUILD)/lumbo-timer
 
-test: build
+# Everything, the test programs included.
+test: configure
+	@cmake --build $(BUILD) -j$(JOBS)
 	@bash scripts/run-tests $(BUILD)
 
 # The whole test suite built with AddressSanitizer (with LeakSanitizer) and

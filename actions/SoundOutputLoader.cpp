@@ -1,8 +1,8 @@
 #include "actions/SoundOutputLoader.h"
 
 #include "actions/SoundModule.h"
-#include "app/Application.h"
-#include "app/Exceptions.h"
+#include "core/Application.h"
+#include "core/Exceptions.h"
 
 #include <QLibrary>
 

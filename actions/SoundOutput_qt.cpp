@@ -1,7 +1,7 @@
 #include "actions/SoundOutput_qt.h"
 
 #include "actions/SoundLatency.h"
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QAudioOutput>
 #include <QEventLoop>

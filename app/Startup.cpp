@@ -3,7 +3,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
-#include "app/Application.h"
+#include "core/Application.h"
 #include "app/FirstShow.h"
 #include "settings/UTypen.h"
 #include "ui/AssetImage.h"

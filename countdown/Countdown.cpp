@@ -1,7 +1,7 @@
 #include "countdown/Countdown.h"
 
-#include "app/ExceptionReport.h"
-#include "countdown/StrToInt.h"
+#include "core/Exceptions.h"
+#include "core/StrToInt.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,7 +13,17 @@ Countdown::Countdown(CountdownView &view, QObject *parent)
     // fires before the full second, so a countdown can only end late, never early.
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, [this] { guarded([this] { TimerTimer(); }); });
+    // An error of the tick (the expiry actions) ends only this tick; the
+    // window shows it.
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        try {
+            TimerTimer();
+        } catch (const Exception &e) {
+            emit failed(e.message());
+        } catch (const std::exception &e) {
+            emit failed(QString::fromLocal8Bit(e.what()));
+        }
+    });
 }
 
 QString Countdown::elapsedTimeText(qint32 n)

@@ -52,6 +52,10 @@ public:
     // h*3600 + m*60 + s, computed in 64 bits and clamped to the 32-bit range.
     static qint32 lengthInSeconds(qint32 hours, qint32 minutes, qint32 seconds);
 
+signals:
+    // A tick of the timer ended with this error; the countdown itself never shows a window.
+    void failed(const QString &message);
+
 private:
     CountdownView &m_view;
     QTimer m_timer;

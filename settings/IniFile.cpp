@@ -1,8 +1,8 @@
 #include "settings/IniFile.h"
 
-#include "app/Exceptions.h"
-#include "countdown/StrToInt.h"
-#include "settings/Windows1252.h"
+#include "core/Exceptions.h"
+#include "core/StrToInt.h"
+#include "core/Windows1252.h"
 
 IniFile::IniFile(QString fileName)
     : m_fileName(std::move(fileName))

@@ -1,7 +1,7 @@
 #include "settings/ProfileFile.h"
 
-#include "settings/FileStore.h"
-#include "settings/Windows1252.h"
+#include "core/FileStore.h"
+#include "core/Windows1252.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // The settings record and the options file's path.
 
-#include "settings/Windows1252.h"
+#include "core/Windows1252.h"
 
 #include <QString>
 #include <array>

@@ -1,6 +1,6 @@
 #include "ui/InfoText.h"
 
-#include "settings/Windows1252.h"
+#include "core/Windows1252.h"
 
 QString infoErrorText()
 {

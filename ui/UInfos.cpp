@@ -1,6 +1,6 @@
 #include "ui/UInfos.h"
 
-#include "app/Application.h"
+#include "core/Application.h"
 #include "ui/AccessibleNames.h"
 #include "ui/Fonts.h"
 #include "ui/Placement.h"

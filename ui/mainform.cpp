@@ -3,9 +3,9 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
-#include "app/Application.h"
-#include "app/ExceptionReport.h"
-#include "countdown/StrToInt.h"
+#include "core/Application.h"
+#include "ui/ExceptionReport.h"
+#include "core/StrToInt.h"
 #include "settings/UFile.h"
 #include "ui/AccessibleNames.h"
 #include "ui/AssetImage.h"
@@ -130,6 +130,7 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     buildControls();
     buildMenu();
     applyAccessibleNames(this);
+    connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     guarded([this] { FormCreate(); });
 }
 

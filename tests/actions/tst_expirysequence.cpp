@@ -9,7 +9,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput_qt.h"
-#include "app/ExceptionReport.h"
+#include "ui/ExceptionReport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "TestSounds.h"
 
 #include "actions/SoundOutput_qt.h"
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -8,7 +8,7 @@
 #include "TestSounds.h"
 
 #include "actions/SoundOutputLoader.h"
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/Exceptions.h"
-#include "countdown/StrToInt.h"
+#include "core/Exceptions.h"
+#include "core/StrToInt.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 
 #include "FuzzChecks.h"
 
-#include "settings/Windows1252.h"
+#include "core/Windows1252.h"
 #include "ui/InfoText.h"
 
 #include <QFile>

@@ -7,9 +7,9 @@
 
 #include "FuzzChecks.h"
 
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 #include "settings/IniFile.h"
-#include "settings/Windows1252.h"
+#include "core/Windows1252.h"
 
 #include <QFile>
 #include <QHash>

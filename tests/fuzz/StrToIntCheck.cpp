@@ -3,8 +3,8 @@
 
 #include "FuzzChecks.h"
 
-#include "app/Exceptions.h"
-#include "countdown/StrToInt.h"
+#include "core/Exceptions.h"
+#include "core/StrToInt.h"
 
 #include <limits>
 #include <optional>

@@ -4,7 +4,7 @@
 //   options_save_helper loop FILE   saves B, prints "ready", then saves A, B, A ... forever
 
 #include "OptionsSamples.h"
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 #include "settings/UFile.h"
 
 #include <cstdio>

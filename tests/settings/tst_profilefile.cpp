@@ -1,7 +1,7 @@
 // The profile-file layer: how single keys are found and written in file
 // contents, and what a write does to the file on disk.
 
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 #include "settings/IniFile.h"
 #include "settings/ProfileFile.h"
 #include "SettingsTestSupport.h"

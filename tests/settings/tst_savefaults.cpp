@@ -4,7 +4,7 @@
 // that stops root too, or a save run as the user nobody.
 
 #include "OptionsSamples.h"
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 #include "settings/UFile.h"
 #include "SettingsTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
-#include "app/ExceptionReport.h"
+#include "ui/ExceptionReport.h"
 #include "settings/UTypen.h"
 #include "ui/FileChooser.h"
 #include "ui/mainform.h"

@@ -10,7 +10,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
-#include "app/ExceptionReport.h"
+#include "ui/ExceptionReport.h"
 #include "settings/UTypen.h"
 #include "ui/FileChooser.h"
 #include "ui/mainform.h"

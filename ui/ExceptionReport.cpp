@@ -1,6 +1,6 @@
-#include "app/ExceptionReport.h"
+#include "ui/ExceptionReport.h"
 
-#include "app/Application.h"
+#include "core/Application.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "countdown/StrToInt.h"
+#include "core/StrToInt.h"
 
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace {
 

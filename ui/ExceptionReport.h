@@ -2,7 +2,7 @@
 // The default exception report: every event handler runs inside guarded(), so
 // an error ends only that handler, is shown to the user, and the program goes on.
 
-#include "app/Exceptions.h"
+#include "core/Exceptions.h"
 
 #include <QString>
 #include <functional>

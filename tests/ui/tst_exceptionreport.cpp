@@ -1,5 +1,5 @@
-#include "app/Application.h"
-#include "app/ExceptionReport.h"
+#include "core/Application.h"
+#include "ui/ExceptionReport.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "settings/FileStore.h"
+#include "core/FileStore.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "core/Application.h"
 
 #include <QCoreApplication>
 
