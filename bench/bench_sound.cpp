@@ -69,8 +69,8 @@ public:
     void setStartCaption(const QString &) override {}
     void setPauseCaption(const QString &) override {}
     void setPauseEnabled(bool) override {}
-    void stopSound() override { m_sound.StopSound(); }
-    void enableInputs(bool) override {}
+    void StopSound() override { m_sound.StopSound(); }
+    void EnableInputs(bool) override {}
     void restoreAndBringToFront() override {}
     void doActions() override { DoActions(m_controls, m_sound, m_shutdown, m_starter); }
 

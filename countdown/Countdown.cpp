@@ -43,14 +43,15 @@ qint32 Countdown::lengthInSeconds(qint32 hours, qint32 minutes, qint32 seconds)
 
 void Countdown::BtnStartClick()
 {
-    m_view.stopSound();
+    m_view.StopSound();
     m_view.setPauseCaption(QStringLiteral("Pause"));
 
-    if (m_timer.isActive()) {
+    if (m_state == State::Running) {
         m_view.setPauseEnabled(false);
         m_view.setStartCaption(QStringLiteral("Start"));
         m_timer.stop();
-        m_view.enableInputs(true);
+        m_state = State::Idle;
+        m_view.EnableInputs(true);
         m_view.setTimeDisplay(QStringLiteral("0 Std - 0 Min - 0 Sek"));
         return;
     }
@@ -64,18 +65,27 @@ void Countdown::BtnStartClick()
     m_view.setPauseEnabled(true);
     m_view.setStartCaption(QStringLiteral("Stop"));
     m_timer.start(); // a fresh interval: the first tick comes one full second from now
-    m_view.enableInputs(false);
+    m_state = State::Running;
+    m_view.EnableInputs(false);
 }
 
 void Countdown::BtnStopClick()
 {
-    if (m_timer.isActive()) {
+    if (m_state == State::Running) {
         m_view.setPauseCaption(QStringLiteral("Weiter"));
         m_timer.stop();
+        m_state = State::Paused;
     } else {
         m_view.setPauseCaption(QStringLiteral("Pause"));
         m_timer.start();
+        m_state = State::Running;
     }
+}
+
+void Countdown::abandon()
+{
+    m_timer.stop();
+    m_state = State::Idle;
 }
 
 void Countdown::TimerTimer()
@@ -89,10 +99,11 @@ void Countdown::TimerTimer()
         return;
 
     m_timer.stop();
+    m_state = State::Idle;
     m_view.restoreAndBringToFront();
     m_view.setTimeDisplay(QStringLiteral("Der Timer ist abgelaufen!"));
     m_view.setPauseEnabled(false);
     m_view.setStartCaption(QStringLiteral("Start"));
-    m_view.enableInputs(true);
+    m_view.EnableInputs(true);
     m_view.doActions();
 }

@@ -22,8 +22,8 @@ public:
     virtual void setPauseCaption(const QString &caption) = 0;
     virtual void setPauseEnabled(bool enabled) = 0;
 
-    virtual void stopSound() = 0;                 // harmless in every state, never throws
-    virtual void enableInputs(bool enabled) = 0;
+    virtual void StopSound() = 0;                 // harmless in every state, never throws
+    virtual void EnableInputs(bool Enabled) = 0;
     virtual void restoreAndBringToFront() = 0;    // un-minimise the program and raise the main window
     virtual void doActions() = 0;                 // the expiry actions; may throw
 };
@@ -31,6 +31,10 @@ public:
 class Countdown : public QObject {
     Q_OBJECT
 public:
+    // Idle: nothing counts (before the first start, after a stop or the expiry).
+    // Running: the timer ticks. Paused: stopped by "Pause", kept for "Weiter".
+    enum class State { Idle, Running, Paused };
+
     explicit Countdown(CountdownView &view, QObject *parent = nullptr);
 
     // Start a countdown, or stop the running one. Throws EConvertError when a
@@ -41,10 +45,14 @@ public:
     // One tick: count a second, show it, and at expiry run the actions.
     void TimerTimer();
 
-    bool isRunning() const { return m_timer.isActive(); }
+    State state() const { return m_state; }
+    bool isRunning() const { return m_state == State::Running; }
     qint32 ElapsedSeconds() const { return m_elapsedSeconds; }
     qint32 TargetSeconds() const { return m_targetSeconds; }
     QTimer &timer() { return m_timer; }
+
+    // The program ends: the countdown stops where it is, and nothing more runs.
+    void abandon();
 
     // "h Std - m Min - s Sek" for n elapsed seconds.
     static QString elapsedTimeText(qint32 n);
@@ -58,7 +66,8 @@ signals:
 
 private:
     CountdownView &m_view;
-    QTimer m_timer;
+    QTimer m_timer; // active exactly while Running
+    State m_state = State::Idle;
     qint32 m_elapsedSeconds = 0;
     qint32 m_targetSeconds = 0;
 };

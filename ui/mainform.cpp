@@ -407,6 +407,12 @@ void TFrmMain::EnableInputs(bool Enabled)
     BtnProgStarten->setEnabled(Enabled);
     ChkTextAusgeben->setEnabled(Enabled);
     paint(EdText);
+
+    // Keep the keyboard usable when the focused input was just disabled: the
+    // pause button is the harmless one to land on.
+    QWidget *focused = focusWidget();
+    if (!Enabled && (!focused || !focused->isEnabled()) && BtnStop->isEnabled())
+        BtnStop->setFocus();
 }
 
 void TFrmMain::BtnStartClick()
@@ -471,7 +477,7 @@ void TFrmMain::keyPressEvent(QKeyEvent *event)
 void TFrmMain::closeEvent(QCloseEvent *event)
 {
     // A running countdown is abandoned; nothing is saved, nothing runs.
-    m_countdown.timer().stop();
+    m_countdown.abandon();
     QMainWindow::closeEvent(event);
 }
 
@@ -494,16 +500,6 @@ void TFrmMain::setTimeDisplay(const QString &text) { LaZeit->setText(text); }
 void TFrmMain::setStartCaption(const QString &caption) { BtnStart->setText(caption); }
 void TFrmMain::setPauseCaption(const QString &caption) { BtnStop->setText(caption); }
 void TFrmMain::setPauseEnabled(bool enabled) { BtnStop->setEnabled(enabled); }
-void TFrmMain::stopSound() { StopSound(); }
-void TFrmMain::enableInputs(bool enabled)
-{
-    EnableInputs(enabled);
-    // Keep the keyboard usable when the focused input was just disabled: the
-    // pause button is the harmless one to land on.
-    QWidget *focused = focusWidget();
-    if (!enabled && (!focused || !focused->isEnabled()) && BtnStop->isEnabled())
-        BtnStop->setFocus();
-}
 
 void TFrmMain::restoreAndBringToFront()
 {

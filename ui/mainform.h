@@ -42,11 +42,11 @@ public:
 
     void GetOptions(TOptions &Options) const;
     void SetOptions(TOptions Options);
-    void EnableInputs(bool Enabled);
+    void EnableInputs(bool Enabled) override;
 
     void BtnStartClick();
     void BtnStopClick();
-    void StopSound();
+    void StopSound() override; // harmless in every state, never throws
     Countdown &countdown() { return m_countdown; }
 
     // The default sound file: the executable's folder + "gong.wav".
@@ -75,8 +75,6 @@ private:
     void setStartCaption(const QString &caption) override;
     void setPauseCaption(const QString &caption) override;
     void setPauseEnabled(bool enabled) override;
-    void stopSound() override;
-    void enableInputs(bool enabled) override;
     void restoreAndBringToFront() override;
     void doActions() override;
 

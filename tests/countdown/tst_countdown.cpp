@@ -28,8 +28,8 @@ public:
     void setStartCaption(const QString &c) override { startCaption = c; }
     void setPauseCaption(const QString &c) override { pauseCaption = c; }
     void setPauseEnabled(bool e) override { pauseEnabled = e; }
-    void stopSound() override { ++stopSoundCalls; events << "stopSound"; }
-    void enableInputs(bool e) override { inputsEnabled = e; events << (e ? "enable" : "disable"); }
+    void StopSound() override { ++stopSoundCalls; events << "stopSound"; }
+    void EnableInputs(bool e) override { inputsEnabled = e; events << (e ? "enable" : "disable"); }
     void restoreAndBringToFront() override { ++raiseCalls; events << "raise"; }
     void doActions() override
     {
@@ -81,6 +81,8 @@ private slots:
     void actionErrorLeavesCountdownIdle();
     void newStartKeepsExpiryTextUntilFirstTick();
     void productTimerIsPreciseOneSecond();
+    void stateFollowsTheButtons_data();
+    void stateFollowsTheButtons();
 };
 
 void TestCountdown::elapsedTimeText_data()
@@ -314,6 +316,44 @@ void TestCountdown::productTimerIsPreciseOneSecond()
     QCOMPARE(countdown.timer().interval(), 1000);
     QVERIFY(!countdown.timer().isSingleShot());
     QVERIFY(!countdown.isRunning());
+}
+
+void TestCountdown::stateFollowsTheButtons_data()
+{
+    // Presses: S = Start/Stop, P = Pause/Weiter, T = one tick (of a 2 s countdown), A = abandon.
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<int>("state");
+    using S = Countdown::State;
+    QTest::newRow("nothing") << "" << int(S::Idle);
+    QTest::newRow("start") << "S" << int(S::Running);
+    QTest::newRow("start, stop") << "SS" << int(S::Idle);
+    QTest::newRow("pause") << "SP" << int(S::Paused);
+    QTest::newRow("pause, resume") << "SPP" << int(S::Running);
+    QTest::newRow("start while paused begins anew") << "SPS" << int(S::Running);
+    QTest::newRow("one tick") << "ST" << int(S::Running);
+    QTest::newRow("expired") << "STT" << int(S::Idle);
+    QTest::newRow("program ends while running") << "SA" << int(S::Idle);
+    QTest::newRow("program ends while paused") << "SPA" << int(S::Idle);
+}
+
+void TestCountdown::stateFollowsTheButtons()
+{
+    QFETCH(QString, presses);
+    QFETCH(int, state);
+    FakeView view;
+    view.seconds = "2";
+    Countdown countdown(view);
+    for (const QChar press : presses) {
+        switch (press.unicode()) {
+        case 'S': countdown.BtnStartClick(); break;
+        case 'P': countdown.BtnStopClick(); break;
+        case 'T': countdown.TimerTimer(); break;
+        case 'A': countdown.abandon(); break;
+        }
+    }
+    QCOMPARE(int(countdown.state()), state);
+    // The timer ticks exactly while the countdown runs.
+    QCOMPARE(countdown.timer().isActive(), countdown.state() == Countdown::State::Running);
 }
 
 QTEST_GUILESS_MAIN(TestCountdown)
