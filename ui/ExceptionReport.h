@@ -4,6 +4,7 @@
 
 #include "core/Exceptions.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -28,4 +29,13 @@ void guarded(Handler &&handler)
     } catch (const std::exception &e) {
         reportException(QString::fromLocal8Bit(e.what()));
     }
+}
+
+// connect() for an event handler: the handler runs inside guarded(), so its
+// error is reported and the program goes on. The signal's arguments are not passed.
+template <class Sender, class Signal, class Handler>
+QMetaObject::Connection connectGuarded(const Sender *sender, Signal signal, const QObject *context,
+                                       Handler handler)
+{
+    return QObject::connect(sender, signal, context, [handler] { guarded(handler); });
 }

@@ -246,14 +246,14 @@ void TFrmMain::buildControls()
 
     // Every change of an input, by the user or the program, saves the options.
     for (QLineEdit *edit : {EdSoundAbspielen, EdProgramm, EdParameter, EdText, EdStunden, EdMinuten, EdSekunden})
-        connect(edit, &QLineEdit::textChanged, this, [this] { guarded([this] { InputChange(); }); });
+        connectGuarded(edit, &QLineEdit::textChanged, this, [this] { InputChange(); });
     for (QCheckBox *box : {ChkSoundAbspielen, ChkNeustarten, ChkHerunterfahren, ChkProgrammStarten, ChkTextAusgeben})
-        connect(box, &QCheckBox::toggled, this, [this] { guarded([this] { InputChange(); }); });
+        connectGuarded(box, &QCheckBox::toggled, this, [this] { InputChange(); });
 
-    connect(BtnSoundAbspielen, &QPushButton::clicked, this, [this] { guarded([this] { BtnSoundAbspielenClick(); }); });
-    connect(BtnProgStarten, &QPushButton::clicked, this, [this] { guarded([this] { BtnProgStartenClick(); }); });
-    connect(BtnStart, &QPushButton::clicked, this, [this] { guarded([this] { BtnStartClick(); }); });
-    connect(BtnStop, &QPushButton::clicked, this, [this] { guarded([this] { BtnStopClick(); }); });
+    connectGuarded(BtnSoundAbspielen, &QPushButton::clicked, this, [this] { BtnSoundAbspielenClick(); });
+    connectGuarded(BtnProgStarten, &QPushButton::clicked, this, [this] { BtnProgStartenClick(); });
+    connectGuarded(BtnStart, &QPushButton::clicked, this, [this] { BtnStartClick(); });
+    connectGuarded(BtnStop, &QPushButton::clicked, this, [this] { BtnStopClick(); });
 
     // A right click on the free areas, the display or the picture stops the sound.
     for (QWidget *w : {client, static_cast<QWidget *>(LaZeit), static_cast<QWidget *>(GrZeit),
@@ -288,17 +288,13 @@ void TFrmMain::buildMenu()
     Hilfe1->addSeparator()->setObjectName(QStringLiteral("N1"));
     About1 = Hilfe1->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
-    connect(Changelog1, &QAction::triggered, this, [this] {
-        guarded([this] {
-            if (m_help)
-                m_help->exec();
-        });
+    connectGuarded(Changelog1, &QAction::triggered, this, [this] {
+        if (m_help)
+            m_help->exec();
     });
-    connect(About1, &QAction::triggered, this, [this] {
-        guarded([this] {
-            if (m_about)
-                m_about->exec();
-        });
+    connectGuarded(About1, &QAction::triggered, this, [this] {
+        if (m_about)
+            m_about->exec();
     });
 }
 

@@ -3,12 +3,20 @@
 
 #include <QtTest>
 
+// A sender whose signal the test emits by hand.
+class Emitter : public QObject {
+    Q_OBJECT
+signals:
+    void fired(int value);
+};
+
 class TestExceptionReport : public QObject {
     Q_OBJECT
 private slots:
     void fullStopRule_data();
     void fullStopRule();
     void guardedReportsAndGoesOn();
+    void connectedHandlerErrorIsReportedEachTime();
     void extractFilePath_data();
     void extractFilePath();
 };
@@ -49,6 +57,23 @@ void TestExceptionReport::guardedReportsAndGoesOn()
     setExceptionReporter({});
     QCOMPARE(reports, QStringList({"In /x/options.ini kann nicht geschrieben werden.", "plain."}));
     QVERIFY(after);
+}
+
+void TestExceptionReport::connectedHandlerErrorIsReportedEachTime()
+{
+    QStringList reports;
+    setExceptionReporter([&](const QString &text) { reports << text; });
+    Emitter sender;
+    int runs = 0;
+    connectGuarded(&sender, &Emitter::fired, this, [&] {
+        ++runs;
+        throw EConvertError("'x' ist kein gültiger Integerwert");
+    });
+    emit sender.fired(1);
+    emit sender.fired(2);
+    setExceptionReporter({});
+    QCOMPARE(runs, 2);
+    QCOMPARE(reports, QStringList(2, QString::fromUtf8("'x' ist kein gültiger Integerwert.")));
 }
 
 void TestExceptionReport::extractFilePath_data()
