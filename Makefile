@@ -6,7 +6,7 @@ BUILD   ?= build
 JOBS    ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean install uninstall package fuzz test-sanitize
+.PHONY: format all deps configure build run test bench clean install uninstall package fuzz test-sanitize
 
 all: build
 
@@ -27,6 +27,10 @@ run: build
 test: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 	@bash scripts/run-tests $(BUILD)
+
+# Formats every C++ file as .clang-format says; make test fails on unformatted code.
+format:
+	@bash scripts/check-format --fix
 
 # The whole test suite built with AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer; any report fails its test. Known leaks inside
