@@ -2,10 +2,15 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 bool installQtGermanTexts()
 {
+    // Qt's own values in German too: the file dialog's file types
+    // ("WAV-Audio"), sizes and dates.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
     // Named directly: a lookup by locale would try several file names first.
     // Loading maps the file, about a millisecond.
     auto *translator = new QTranslator(QCoreApplication::instance());

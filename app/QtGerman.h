@@ -3,6 +3,7 @@
 // context menus, the standard buttons. All the program's own texts are German
 // already; these come with Qt.
 
-// Installs Qt's German translations for the running application. Returns
-// false, leaving Qt's texts as they are, when they are not installed.
+// Makes German the default locale and installs Qt's German translations for
+// the running application. Returns false, leaving Qt's texts as they are,
+// when the translations are not installed.
 bool installQtGermanTexts();

@@ -1,15 +1,18 @@
 #include "ui/ClassicLook.h"
 
 #include <QPainter>
+#include <qdrawutil.h>
 #include <QStyleOption>
 
 namespace {
 
-// A plain group box with a caption; one with a check box is left to the base style.
+// A framed group box with a caption; a flat one or one with a check box is
+// left to the base style.
 const QStyleOptionGroupBox *captionedGroupBox(const QStyleOptionComplex *option)
 {
     const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
-    if (!box || box->text.isEmpty() || (box->subControls & QStyle::SC_GroupBoxCheckBox))
+    if (!box || box->text.isEmpty() || (box->subControls & QStyle::SC_GroupBoxCheckBox)
+        || (box->features & QStyleOptionFrame::Flat))
         return nullptr;
     return box;
 }
@@ -54,16 +57,13 @@ void ClassicLookStyle::drawComplexControl(ComplexControl control, const QStyleOp
     }
     const QRect label = subControlRect(CC_GroupBox, box, SC_GroupBoxLabel, widget);
     if (box->subControls & SC_GroupBoxFrame) {
-        QStyleOptionFrame frame;
-        frame.QStyleOption::operator=(*box);
-        frame.features = box->features;
-        frame.lineWidth = box->lineWidth;
-        frame.midLineWidth = box->midLineWidth;
-        frame.rect = subControlRect(CC_GroupBox, box, SC_GroupBoxFrame, widget);
+        // An etched line, drawn here: the desktop's style may place its own
+        // frame below the caption whatever rectangle it is given.
         painter->save();
         // The line stops short of the caption on both sides.
         painter->setClipRegion(QRegion(box->rect) - label.adjusted(-CaptionGap, 0, CaptionGap, 0));
-        drawPrimitive(PE_FrameGroupBox, &frame, painter, widget);
+        qDrawShadeRect(painter, subControlRect(CC_GroupBox, box, SC_GroupBoxFrame, widget), box->palette,
+                       true, 1, 0);
         painter->restore();
     }
     if (box->subControls & SC_GroupBoxLabel) {

@@ -1,8 +1,10 @@
 #include "ui/FileChooser.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
@@ -12,9 +14,10 @@
 namespace {
 
 // Qt sizes the detail view's columns for English headers and sample values;
-// the German headers ("Größe", "Änderungsdatum") need more. When the dialog
-// is first shown, every column is widened to its header where needed, and
-// the dialog as far as the columns need, so none of them is cut off.
+// the German ones ("Größe", "Änderungsdatum", "WAV-Audio") need more. So the
+// size, type and date columns always fit their header and the values shown,
+// and the name column takes the rest. When the dialog is first shown, it is
+// widened where the columns need it.
 class DetailColumnsFit : public QObject {
 public:
     explicit DetailColumnsFit(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog)
@@ -31,21 +34,32 @@ public:
     }
 
 private:
+    static constexpr int NameWidth = 250;
+
     void fit()
     {
         auto *view = m_dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
         if (!view)
             return;
         QHeaderView *header = view->header();
-        int columns = 0;
-        for (int i = 0; i < header->count(); ++i) {
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        // Typical values, as the folder's files arrive only after the dialog is shown.
+        const QFontMetrics metrics = view->fontMetrics();
+        const QLocale locale;
+        const QStringList samples = {
+            locale.formattedDataSize(999 * 1024 + 900),
+            QStringLiteral("Windows-Media-Audio"),
+            locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59)), QLocale::ShortFormat),
+        };
+        int needed = NameWidth + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+        for (int i = 1; i < header->count(); ++i) {
+            header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
             if (header->isSectionHidden(i))
                 continue;
-            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
-            columns += header->sectionSize(i);
+            const int sample = i - 1 < samples.size() ? metrics.horizontalAdvance(samples[i - 1]) + 2 * metrics.averageCharWidth() : 0;
+            needed += std::max(header->sectionSizeHint(i), sample);
         }
-        // Room for a vertical scroll bar, which a long folder shows.
-        const int needed = columns + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
         const int missing = needed - view->width();
         if (missing <= 0)
             return;
@@ -54,6 +68,7 @@ private:
         QRect wider = m_dialog->geometry().adjusted(-missing / 2, 0, missing - missing / 2, 0);
         if (const QScreen *screen = m_dialog->screen()) {
             const QRect available = screen->availableGeometry();
+            wider.setWidth(std::min(wider.width(), available.width()));
             wider.moveLeft(std::max(available.left(), std::min(wider.left(), available.right() + 1 - wider.width())));
         }
         m_dialog->setGeometry(wider);

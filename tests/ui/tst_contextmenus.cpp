@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QContextMenuEvent>
 
 class TestContextMenus : public QObject {
     Q_OBJECT
@@ -64,20 +66,24 @@ void TestContextMenus::menusAreGerman()
     // The menu runs its own event loop; read it while it is open, then close it.
     QStringList seen;
     bool opened = false;
-    std::function<void()> readMenu = [&] {
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu) {
-            QTimer::singleShot(20, qApp, readMenu);
+        if (!menu || !menu->isVisible())
             return;
-        }
+        poll.stop();
         opened = true;
         for (QAction *action : menu->actions())
             if (!action->isSeparator() && action->isVisible())
                 seen << action->text().remove(u'&');
         menu->close();
-    };
-    QTimer::singleShot(20, qApp, readMenu);
-    QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(10, 8));
+    });
+    poll.start();
+    // What the window system sends on a right click.
+    const QPoint at(10, 8);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
     QTRY_VERIFY(opened);
     QCOMPARE(seen, entries);
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -164,21 +165,35 @@ void TestFileDialog::columnsAreNotCutOff()
         auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
         QVERIFY(view);
         QHeaderView *header = view->header();
-        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 3);
-        int columns = 0;
-        for (int i = 0; i < header->count(); ++i) {
-            if (header->isSectionHidden(i))
-                continue;
-            const QString title = view->model()->headerData(i, Qt::Horizontal).toString();
-            // The header's whole title fits...
-            QVERIFY2(header->sectionSize(i) >= header->sectionSizeHint(i), qPrintable(title));
-            // ...and so do the values below it.
-            QVERIFY2(header->sectionSize(i) >= view->sizeHintForColumn(i) || i == 0, qPrintable(title));
-            columns += header->sectionSize(i);
-        }
-        // All columns side by side in the view, none pushed out of sight.
-        QVERIFY2(columns <= view->viewport()->width(),
-                 qPrintable(QString("%1 px of columns in %2 px").arg(columns).arg(view->viewport()->width())));
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2); // the .wav files
+        const auto cutOff = [&]() -> QString {
+            int columns = 0;
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i))
+                    continue;
+                const QString title = view->model()->headerData(i, Qt::Horizontal).toString();
+                columns += header->sectionSize(i);
+                if (i == 0)
+                    continue; // long names are elided
+                // The header's whole title fits, and so do the values below it.
+                if (header->sectionSize(i) < header->sectionSizeHint(i))
+                    return title;
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                    const QModelIndex cell = view->model()->index(row, i, view->rootIndex());
+                    if (header->sectionSize(i) < view->sizeHintForIndex(cell).width())
+                        return title + ": " + cell.data().toString();
+                }
+            }
+            // All columns side by side in the view, none pushed out of sight.
+            if (columns > view->viewport()->width())
+                return QString("%1 px of columns in %2 px").arg(columns).arg(view->viewport()->width());
+            // The names keep a useful width.
+            if (header->sectionSize(0) < 200)
+                return QString("names in %1 px").arg(header->sectionSize(0));
+            return QString();
+        };
+        QTRY_COMPARE(cutOff(), QString());
+        QCOMPARE(view->model()->index(0, 2, view->rootIndex()).data().toString(), QString("WAV-Audio"));
         // The dialog still fits on the screen.
         QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
     });

@@ -323,6 +323,7 @@ void TestInfos::largestFilesOpenWithoutFreezing()
     // the end and back. The program answers throughout.
     Heartbeat heartbeat;
     QTimer::singleShot(0, &help, [&help] { help.show(); });
+    QTRY_VERIFY(help.isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&help));
     QTest::keyClick(help.MeInfos, Qt::Key_End, Qt::ControlModifier);
     QTest::qWait(50);

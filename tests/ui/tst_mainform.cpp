@@ -382,10 +382,10 @@ void TestMainForm::undoNeverLiftsTheLimit()
     QTest::keyClick(line, Qt::Key_Backspace);
     QTest::keyClicks(line, "98");
     QCOMPARE(line->text(), QString("19"));
-    undo();
-    undo();
-    undo();
-    QVERIFY(line->text().size() <= 3);
+    undo(); // the 9
+    QCOMPARE(line->text(), QString("1"));
+    undo(); // both deletions at once
+    QCOMPARE(line->text(), QString("123"));
     typeEverywhere();
     QVERIFY2(line->text().size() <= 3, qPrintable(line->text()));
     QVERIFY(loadFile(OptionsFileName).Minuten <= 123);
@@ -685,7 +685,7 @@ void TestMainForm::groupBoxCaptionSitsInTheFrameLine()
     const int captionLeft = 4;
     const int captionRight = 8 + metrics.horizontalAdvance(group->title()) + 8;
     int top = -1, bottom = -1, inkRight = -1;
-    for (int y = 0; y < 30; ++y)
+    for (int y = 0; y < metrics.height() + 2; ++y)
         for (int x = captionLeft; x < captionRight; ++x)
             if (picture.pixelColor(x, y).lightness() < 100) {
                 if (top < 0)
