@@ -57,7 +57,9 @@ private:
             header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
             if (header->isSectionHidden(i))
                 continue;
-            const int sample = i - 1 < samples.size() ? metrics.horizontalAdvance(samples[i - 1]) + 2 * metrics.averageCharWidth() : 0;
+            int sample = 0;
+            if (i - 1 < samples.size())
+                sample = metrics.horizontalAdvance(samples[i - 1]) + 2 * metrics.averageCharWidth();
             needed += std::max(header->sectionSizeHint(i), sample);
         }
         const int missing = needed - view->width();
