@@ -32,14 +32,12 @@ void TestContextMenus::menusAreGerman_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("entries");
 
-    const QStringList editEntries = {QString::fromUtf8("Rückgängig\tStrg+Z"), "Wiederherstellen\tStrg+Y",
-                                     "Ausschneiden\tStrg+X", "Kopieren\tStrg+C",
-                                     QString::fromUtf8("Einfügen\tStrg+V"), QString::fromUtf8("Löschen"),
-                                     QString::fromUtf8("Alles auswählen\tStrg+A")};
+    const QStringList editEntries = {QString::fromUtf8("Rückgängig"), "Wiederherstellen", "Ausschneiden",
+                                     "Kopieren", QString::fromUtf8("Einfügen"), QString::fromUtf8("Löschen"),
+                                     QString::fromUtf8("Alles auswählen")};
     QTest::newRow("message edit") << "EdText" << editEntries;
     QTest::newRow("minutes edit") << "EdMinuten" << editEntries;
-    QTest::newRow("Info window") << "MeInfos"
-                                 << QStringList{"Kopieren\tStrg+C", QString::fromUtf8("Alles auswählen\tStrg+A")};
+    QTest::newRow("Info window") << "MeInfos" << QStringList{"Kopieren", QString::fromUtf8("Alles auswählen")};
 }
 
 void TestContextMenus::menusAreGerman()
@@ -77,6 +75,7 @@ void TestContextMenus::menusAreGerman()
         for (QAction *action : menu->actions())
             if (!action->isSeparator() && action->isVisible())
                 seen << action->text().remove(u'&');
+
         menu->close();
     });
     poll.start();
@@ -85,7 +84,18 @@ void TestContextMenus::menusAreGerman()
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
     QApplication::sendEvent(target, &click);
     QTRY_VERIFY(opened);
-    QCOMPARE(seen, entries);
+    // Each entry's name, and its keys where the desktop shows them ("Strg+C").
+    QStringList names;
+    for (const QString &entry : std::as_const(seen)) {
+        names << entry.section(u'\t', 0, 0);
+        const QString keys = entry.section(u'\t', 1);
+        QVERIFY2(keys.isEmpty() || (keys.startsWith("Strg+") && !keys.contains("Ctrl")), qPrintable(entry));
+    }
+    QCOMPARE(names, entries);
+    // The keys are shown unless the desktop hides them, so the check above
+    // has something to look at.
+    QVERIFY2(seen.constFirst().contains(u'\t') || QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus),
+             qPrintable(seen.constFirst()));
 }
 
 QTEST_MAIN(TestContextMenus)
