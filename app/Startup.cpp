@@ -5,6 +5,7 @@
 #include "actions/SoundOutputLoader.h"
 #include "core/Application.h"
 #include "app/FirstShow.h"
+#include "app/QtGerman.h"
 #include "settings/UTypen.h"
 #include "ui/AssetImage.h"
 #include "ui/FileChooser.h"
@@ -45,6 +46,7 @@ int runLumboTimer(QApplication &app)
     // Every window and control uses this font; set before the first widget, no
     // widget ever lays out text in Qt's own default font first.
     QApplication::setFont(windowFont());
+    installQtGermanTexts(); // before the first widget, so Qt's own texts are German too
 
     {
         // Declared first so that it outlives the window and releases its sound last.

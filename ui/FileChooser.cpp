@@ -1,6 +1,85 @@
 #include "ui/FileChooser.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+// Qt sizes the detail view's columns for English headers and sample values;
+// the German ones ("Größe", "Änderungsdatum", "WAV-Audio") need more. So the
+// size, type and date columns always fit their header and the values shown,
+// and the name column takes the rest. When the dialog is first shown, it is
+// widened where the columns need it.
+class DetailColumnsFit : public QObject {
+public:
+    explicit DetailColumnsFit(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            m_dialog->removeEventFilter(this);
+            fit();
+        }
+        return false;
+    }
+
+private:
+    static constexpr int NameWidth = 250;
+
+    void fit()
+    {
+        auto *view = m_dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!view)
+            return;
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        // Typical values, as the folder's files arrive only after the dialog is shown.
+        const QFontMetrics metrics = view->fontMetrics();
+        const QLocale locale;
+        const QStringList samples = {
+            locale.formattedDataSize(999 * 1024 + 900),
+            QStringLiteral("Windows-Media-Audio"),
+            locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59)), QLocale::ShortFormat),
+        };
+        int needed = NameWidth + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+        for (int i = 1; i < header->count(); ++i) {
+            header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+            if (header->isSectionHidden(i))
+                continue;
+            int sample = 0;
+            if (i - 1 < samples.size())
+                sample = metrics.horizontalAdvance(samples[i - 1]) + 2 * metrics.averageCharWidth();
+            needed += std::max(header->sectionSizeHint(i), sample);
+        }
+        const int missing = needed - view->width();
+        if (missing <= 0)
+            return;
+        // Grows on both sides, so the dialog stays where it was placed, but
+        // never past the screen's edges.
+        QRect wider = m_dialog->geometry().adjusted(-missing / 2, 0, missing - missing / 2, 0);
+        if (const QScreen *screen = m_dialog->screen()) {
+            const QRect available = screen->availableGeometry();
+            wider.setWidth(std::min(wider.width(), available.width()));
+            wider.moveLeft(std::max(available.left(), std::min(wider.left(), available.right() + 1 - wider.width())));
+        }
+        m_dialog->setGeometry(wider);
+    }
+
+    QFileDialog *m_dialog;
+};
+
+} // namespace
 
 const QStringList &OpenFileDialog::nameFilters()
 {
@@ -21,6 +100,7 @@ std::optional<QString> OpenFileDialog::chooseFile(QWidget *parent)
     dialog.setNameFilters(nameFilters());
     dialog.setDefaultSuffix(QStringLiteral("wav"));
     dialog.setSizeGripEnabled(true);
+    new DetailColumnsFit(&dialog);
     if (!m_lastFilter.isEmpty())
         dialog.selectNameFilter(m_lastFilter);
     if (!m_lastFile.isEmpty())

@@ -10,8 +10,12 @@
 
 #include <optional>
 
-// Larger files are refused, so a huge or endless file cannot freeze the window.
-inline constexpr qint64 InfoFileLimit = 8 * 1024 * 1024;
+// The text area's capacity: larger files show the error text. Building the
+// text takes time for every character and far more for every line; a file of
+// this size laid out as one paragraph, or made of line breaks alone, opens in
+// well under a second, so no file can freeze the window. About a thousand
+// lines of text.
+inline constexpr qint64 InfoFileLimit = 64 * 1024;
 
 // Shown instead of the text whenever the file cannot be shown, whatever the cause.
 QString infoErrorText();

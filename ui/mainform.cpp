@@ -9,9 +9,11 @@
 #include "settings/UFile.h"
 #include "ui/AccessibleNames.h"
 #include "ui/AssetImage.h"
+#include "ui/ClassicLook.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
 #include "ui/Placement.h"
+#include "ui/TimeEditLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +29,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QValidator>
 
 TFrmMain *FrmMain = nullptr;
 
@@ -37,38 +38,6 @@ const QString kDesignCaption = QStringLiteral("Lumbo Timer");
 const QString kRunCaption = QStringLiteral("qd7 - Timer [2005-06-27a]");
 constexpr int kClientWidth = 571;
 constexpr int kClientHeight = 419;
-
-// Typing or pasting may leave at most two characters in a time edit. A longer
-// text set by the program (from the options file) is shown whole and may still
-// be shortened. setText() bypasses a validator, unlike setMaxLength().
-class TimeEditLimit : public QValidator {
-public:
-    explicit TimeEditLimit(QLineEdit *edit) : QValidator(edit), m_accepted(edit->text())
-    {
-        // The edit asks before it reports the change; remember the text before it.
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_accepted = text; });
-    }
-    State validate(QString &input, int &) const override
-    {
-        if (m_programSetsText || input.size() <= 2 || input.size() < m_accepted.size() || input == m_accepted)
-            return Acceptable;
-        return Invalid;
-    }
-    // The program shows a stored value whole, however long.
-    static void setTextWhole(QLineEdit *edit, const QString &text)
-    {
-        auto *limit = dynamic_cast<TimeEditLimit *>(const_cast<QValidator *>(edit->validator()));
-        if (limit)
-            limit->m_programSetsText = true;
-        edit->setText(text);
-        if (limit)
-            limit->m_programSetsText = false;
-    }
-
-private:
-    QString m_accepted;
-    bool m_programSetsText = false;
-};
 
 template <class W>
 W *place(W *widget, const char *name, int left, int top, int width, int height)
@@ -296,6 +265,13 @@ void TFrmMain::buildMenu()
         if (m_about)
             m_about->exec();
     });
+
+    // Captions in the group boxes' frame lines, and a visible separator line
+    // at the top of "Programm". Made after the controls, so it outlives them.
+    auto *look = new ClassicLookStyle;
+    look->setParent(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{GrAktion, GrZeit, Programm1, Hilfe1})
+        w->setStyle(look);
 }
 
 void TFrmMain::FormCreate()
@@ -359,9 +335,9 @@ void TFrmMain::GetOptions(TOptions &Options) const
 
 void TFrmMain::SetOptions(TOptions Options)
 {
-    TimeEditLimit::setTextWhole(EdStunden, QString::number(Options.Stunden));
-    TimeEditLimit::setTextWhole(EdMinuten, QString::number(Options.Minuten));
-    TimeEditLimit::setTextWhole(EdSekunden, QString::number(Options.Sekunden));
+    EdStunden->setText(QString::number(Options.Stunden));
+    EdMinuten->setText(QString::number(Options.Minuten));
+    EdSekunden->setText(QString::number(Options.Sekunden));
     ChkSoundAbspielen->setChecked(Options.isSound);
     EdSoundAbspielen->setText(Options.SoundFile.toQString());
     ChkNeustarten->setChecked(Options.isNeustarten);

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
+#include <QElapsedTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,29 @@ private:
     QPlainTextEdit *m_memo;
 };
 
+// Beats every few milliseconds while the event loop runs; the longest pause
+// between two beats is the longest time the program did not answer.
+class Heartbeat : public QObject {
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longestPause = std::max(m_longestPause, m_sinceLastBeat.restart());
+            ++beats;
+        });
+        m_sinceLastBeat.start();
+        m_timer.start();
+    }
+    qint64 longestPause() const { return std::max(m_longestPause, m_sinceLastBeat.elapsed()); }
+    int beats = 0;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLastBeat;
+    qint64 m_longestPause = 0;
+};
+
 } // namespace
 
 class TestInfos : public QObject {
@@ -66,6 +91,8 @@ private slots:
     void showsTheFileAfreshAtEveryShowing();
     void longLinesWrap_data();
     void longLinesWrap();
+    void largestFilesOpenWithoutFreezing_data();
+    void largestFilesOpenWithoutFreezing();
     void unbrokenRuns_data();
     void unbrokenRuns();
     void keys_data();
@@ -237,7 +264,7 @@ void TestInfos::longLinesWrap_data()
         << "Anfang " + QByteArray(UnbrokenRunLimit, 'x') + " Ende"
         << QTextOption::WrapAtWordBoundaryOrAnywhere;
     QTest::newRow("a giant word wraps anywhere")
-        << "Anfang " + QByteArray(100000, 'x') + " Ende" << QTextOption::WrapAnywhere;
+        << "Anfang " + QByteArray(60000, 'x') + " Ende" << QTextOption::WrapAnywhere;
 }
 
 void TestInfos::longLinesWrap()
@@ -258,6 +285,63 @@ void TestInfos::longLinesWrap()
     QVERIFY(longLine.layout()->lineCount() > 1);
     QVERIFY(!help.MeInfos->horizontalScrollBar()->isVisible());
     QVERIFY(help.MeInfos->verticalScrollBar()->isVisible());
+}
+
+void TestInfos::largestFilesOpenWithoutFreezing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("shown");
+
+    QByteArray prose;
+    while (prose.size() < InfoFileLimit)
+        prose += "Ein Absatz ohne Zeilenumbruch, der nicht enden will. ";
+    prose.truncate(InfoFileLimit);
+    QTest::newRow("one paragraph at the limit") << prose << true;
+    QTest::newRow("one word at the limit") << QByteArray(InfoFileLimit, 'x') << true;
+    QTest::newRow("line breaks alone at the limit") << QByteArray(InfoFileLimit, '\n') << true;
+    QByteArray lines;
+    while (lines.size() + 80 <= InfoFileLimit)
+        lines += QByteArray(78, 'z') + "\r\n";
+    QTest::newRow("ordinary lines at the limit") << lines << true;
+    QByteArray huge = prose;
+    while (huge.size() < 8 * 1024 * 1024)
+        huge += huge;
+    QTest::newRow("one paragraph of 8 MiB") << huge.left(8 * 1024 * 1024) << false;
+}
+
+void TestInfos::largestFilesOpenWithoutFreezing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, shown);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("infos.txt")), bytes));
+    TFrmHelp help(dir.path() + u'/');
+
+    // Opened from the event loop, as the menu does; then the user jumps to
+    // the end and back. The program answers throughout.
+    Heartbeat heartbeat;
+    QTimer::singleShot(0, &help, [&help] { help.show(); });
+    QTRY_VERIFY(help.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QTest::keyClick(help.MeInfos, Qt::Key_End, Qt::ControlModifier);
+    QTest::qWait(50);
+    QTest::keyClick(help.MeInfos, Qt::Key_Home, Qt::ControlModifier);
+    const int beatsBefore = heartbeat.beats;
+    QTRY_VERIFY(heartbeat.beats > beatsBefore + 2);
+    // A stated limit for the user, not a speed measurement: generous on purpose.
+    QVERIFY2(heartbeat.longestPause() < 2000,
+             qPrintable(QStringLiteral("no answer for %1 ms").arg(heartbeat.longestPause())));
+
+    const QString text = help.MeInfos->toPlainText();
+    if (shown) {
+        QCOMPARE(text.size(), bytes.size() - bytes.count('\r'));
+        QCOMPARE(text.left(20), QString::fromLatin1(bytes.left(20)));
+    } else {
+        QCOMPARE(text, ErrorText);
+    }
+    help.BtnOk->click();
 }
 
 void TestInfos::unbrokenRuns_data()

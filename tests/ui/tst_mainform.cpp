@@ -105,6 +105,8 @@ private slots:
     void longMessageIsCutOnlyInTheFile();
     void timeEditsRefuseAThirdCharacter_data();
     void timeEditsRefuseAThirdCharacter();
+    void undoNeverLiftsTheLimit_data();
+    void undoNeverLiftsTheLimit();
     void longStoredTimeIsShownWholeAndCanBeShortened();
     void countdownDrivesButtonsAndInputs();
     void enterStartsFromAnEditAndClicksAFocusedButton();
@@ -115,6 +117,9 @@ private slots:
     void expiryRunsTheTickedActions();
     void expiryMessageIsPlainText();
     void layoutAndMenu();
+    void groupBoxCaptionSitsInTheFrameLine_data();
+    void groupBoxCaptionSitsInTheFrameLine();
+    void programMenuShowsItsSeparatorLine();
     void closingDuringCountdownEndsCleanly();
 };
 
@@ -288,19 +293,103 @@ void TestMainForm::timeEditsRefuseAThirdCharacter()
     w.show();
     auto *line = w.findChild<QLineEdit *>(edit);
     QVERIFY(line);
+    const auto stored = [&] {
+        const TOptions o = loadFile(OptionsFileName);
+        return edit == "EdStunden" ? o.Stunden : edit == "EdMinuten" ? o.Minuten : o.Sekunden;
+    };
+    const auto paste = [&](const QString &clip) {
+        QGuiApplication::clipboard()->setText(clip);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    };
     line->setFocus();
     line->selectAll();
     QTest::keyClicks(line, "123");
     QCOMPARE(line->text(), QString("12"));
+    QCOMPARE(stored(), 12);
 
+    // A paste is cut to the room that is left, as in an edit with a limit.
     line->selectAll();
-    QTest::keyClick(line, Qt::Key_Delete);
-    QGuiApplication::clipboard()->setText("456");
-    line->paste();
-    QCOMPARE(line->text(), QString()); // a paste that would make three characters is refused
-    QGuiApplication::clipboard()->setText("45");
-    line->paste();
-    QCOMPARE(line->text(), QString("45"));
+    paste("345");
+    QCOMPARE(line->text(), QString("34"));
+    QCOMPARE(stored(), 34);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    line->home(false);
+    paste("567");
+    QCOMPARE(line->text(), QString("53"));
+    QCOMPARE(line->cursorPosition(), 1);
+    QCOMPARE(stored(), 53);
+    // No room at all: the paste is refused and nothing is saved.
+    const QByteArray before = f.options();
+    paste("8");
+    QCOMPARE(line->text(), QString("53"));
+    QCOMPARE(f.options(), before);
+    QVERIFY(f.reports.isEmpty());
+}
+
+void TestMainForm::undoNeverLiftsTheLimit_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("Ctrl+Z") << false;
+    QTest::newRow("the edit's menu") << true;
+}
+
+void TestMainForm::undoNeverLiftsTheLimit()
+{
+    QFETCH(bool, fromMenu);
+    MainWindowFixture f;
+    f.writeOptions("[Options]\r\nMinuten=123\r\n");
+    TFrmMain &w = f.open();
+    w.show();
+    QLineEdit *line = w.EdMinuten;
+    QCOMPARE(line->text(), QString("123"));
+    const auto undo = [&] {
+        if (!fromMenu) {
+            QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+            return;
+        }
+        std::unique_ptr<QMenu> menu(line->createStandardContextMenu());
+        // The entry that names the undo keys, whatever language the menu speaks.
+        const QString keys = QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText);
+        QAction *undoAction = nullptr;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator() && action->text().endsWith(u'\t' + keys))
+                undoAction = action;
+        QVERIFY(undoAction && undoAction->isEnabled());
+        undoAction->trigger();
+    };
+    const auto typeEverywhere = [&] {
+        for (int position = 0; position <= line->text().size(); ++position) {
+            line->setCursorPosition(position);
+            QTest::keyClicks(line, "4567");
+        }
+    };
+
+    line->setFocus();
+    line->end(false);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QCOMPARE(line->text(), QString("12"));
+    QCOMPARE(loadFile(OptionsFileName).Minuten, 12);
+    undo();
+    QCOMPARE(line->text(), QString("123")); // the stored value comes back, as it was
+    QCOMPARE(loadFile(OptionsFileName).Minuten, 123);
+    typeEverywhere();
+    QCOMPARE(line->text(), QString("123"));
+    QCOMPARE(loadFile(OptionsFileName).Minuten, 123);
+
+    // Shortened again, the edit takes characters only up to the limit.
+    line->end(false);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, "98");
+    QCOMPARE(line->text(), QString("19"));
+    undo(); // the 9
+    QCOMPARE(line->text(), QString("1"));
+    undo(); // both deletions at once
+    QCOMPARE(line->text(), QString("123"));
+    typeEverywhere();
+    QVERIFY2(line->text().size() <= 3, qPrintable(line->text()));
+    QVERIFY(loadFile(OptionsFileName).Minuten <= 123);
+    QVERIFY(f.reports.isEmpty());
 }
 
 void TestMainForm::longStoredTimeIsShownWholeAndCanBeShortened()
@@ -554,6 +643,90 @@ void TestMainForm::layoutAndMenu()
         seen << current->objectName();
     }
     QCOMPARE(seen, expected); // BtnStop is disabled while idle and so is skipped
+}
+
+namespace {
+
+bool differs(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+}
+
+} // namespace
+
+void TestMainForm::groupBoxCaptionSitsInTheFrameLine_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Aktion") << "GrAktion";
+    QTest::newRow("Zeit") << "GrZeit";
+}
+
+void TestMainForm::groupBoxCaptionSitsInTheFrameLine()
+{
+    QFETCH(QString, box);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *group = w.findChild<QGroupBox *>(box);
+    QVERIFY(group);
+    const QImage picture = group->grab().toImage();
+    const QColor background = picture.pixelColor(picture.width() - 2, 0);
+
+    // The frame's top line, looked for at the right, far from the caption.
+    int line = -1;
+    for (int y = 0; y < 30 && line < 0; ++y)
+        if (differs(picture.pixelColor(picture.width() - 20, y), background))
+            line = y;
+    QVERIFY(line >= 0);
+
+    // The caption's ink: the rows its dark pixels cover, and where it ends.
+    const QFontMetrics metrics(group->font());
+    const int captionLeft = 4;
+    const int captionRight = 8 + metrics.horizontalAdvance(group->title()) + 8;
+    int top = -1, bottom = -1, inkRight = -1;
+    for (int y = 0; y < metrics.height() + 2; ++y)
+        for (int x = captionLeft; x < captionRight; ++x)
+            if (picture.pixelColor(x, y).lightness() < 100) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                inkRight = std::max(inkRight, x);
+            }
+    QVERIFY(top >= 0);
+    const QString where = QString("line at %1, caption from %2 to %3").arg(line).arg(top).arg(bottom);
+    // The line runs through the caption's middle, not below it.
+    QVERIFY2(top < line && line < bottom, qPrintable(where));
+    QVERIFY2(std::abs(2 * line - (top + bottom)) <= 6, qPrintable(where));
+    // ...and stops on either side of it, so it never strikes the caption through.
+    QVERIFY(differs(picture.pixelColor(4, line), background));
+    QVERIFY(!differs(picture.pixelColor(inkRight + 2, line), background));
+    QVERIFY(differs(picture.pixelColor(inkRight + 8, line), background));
+}
+
+void TestMainForm::programMenuShowsItsSeparatorLine()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Programm1->popup(w.mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(w.Programm1));
+    const QImage picture = w.Programm1->grab().toImage();
+    const QRect quit = w.Programm1->actionGeometry(w.Beenden1);
+    const QColor background = picture.pixelColor(quit.right() - 3, quit.center().y());
+
+    // A line of its own between the menu's top edge and "Beenden...".
+    int lineRow = -1;
+    for (int y = 2; y < quit.top() - 1 && lineRow < 0; ++y) {
+        int marked = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            marked += differs(picture.pixelColor(x, y), background);
+        if (marked > picture.width() / 2)
+            lineRow = y;
+    }
+    QVERIFY2(lineRow >= 0, qPrintable(QString("no line above \"Beenden...\" at %1").arg(quit.top())));
+    w.Programm1->hide();
 }
 
 void TestMainForm::closingDuringCountdownEndsCleanly()
