@@ -117,6 +117,17 @@ class Session:
         else:
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
 
+    def focus_message(self, pid):
+        """Puts the focus on the program's message box "Informationen"."""
+        if self.platform == "wayland":
+            subprocess.run(["swaymsg", '[pid=%d title="^Informationen$"] focus' % pid], env=self.sway,
+                           check=True, capture_output=True)
+            return
+        box = wait_for("the message box", lambda: subprocess.run(
+            ["xdotool", "search", "--all", "--pid", str(pid), "--name", "^Informationen$"],
+            env=self.env, capture_output=True, text=True).stdout.split())
+        subprocess.run(["xdotool", "windowfocus", "--sync", box[-1]], env=self.env, check=True)
+
     def is_focused(self, pid, window):
         if self.platform == "wayland":
             return bool((self.sway_view(pid) or {}).get("focused"))
@@ -194,6 +205,10 @@ def run(platform, build, source, work):
         timer = subprocess.Popen([os.path.join(timer_folder, "lumbo-timer")], env=env, cwd=work)
         processes.append(timer)
         window = session.main_window(timer.pid)
+        # sway gives a new window the focus; without a window manager the user
+        # has to put it there.
+        if platform == "x11":
+            session.focus(timer.pid, window)
         wait_for("the keyboard focus in the timer", lambda: session.is_focused(timer.pid, window))
 
         if platform == "wayland":
@@ -204,12 +219,21 @@ def run(platform, build, source, work):
             geometry = "%d,%d %dx%d" % (r["x"], r["y"] - deco["height"], r["width"], r["height"] + deco["height"])
             subprocess.run(["grim", "-g", geometry, shot], env=session.env, check=True)
             # The fixed-size window floats at its own size instead of being tiled or maximised.
-            if view["type"] != "floating_con" or r["width"] != 571:
-                raise Failure("the window is not a fixed-size floating window: %s %s" % (view["type"], r))
+            content = view["window_rect"]
+            if view["type"] != "floating_con" or content["width"] != 571:
+                raise Failure("the window is not a fixed-size floating window: %s %s" % (view["type"], content))
+
+        if platform == "x11":
+            # Without a window manager nobody takes up the window's requests to
+            # one; the watcher sees them as they go to the root window.
+            watcher_log = os.path.join(work, "root-events")
+            processes.append(subprocess.Popen(["xev", "-root", "-event", "structure"], env=session.env,
+                                              stdout=open(watcher_log, "w"), stderr=subprocess.DEVNULL))
 
         # Enter starts the two-second countdown; then the user works elsewhere.
+        # (The key leaves no earlier than this; wtype waits 1.5 s before it.)
+        started = time.monotonic() + (1.5 if platform == "wayland" else 0.0)
         session.key("Return")
-        started = time.monotonic()
         other = subprocess.Popen([os.path.join(other_folder, "lumbo-timer")], env=env, cwd=work)
         processes.append(other)
         other_window = session.main_window(other.pid)
@@ -233,17 +257,15 @@ def run(platform, build, source, work):
         if any("sound" in key for key in notify["hints"]):
             raise Failure("the notification asks for a sound")
 
-        # The attention request.
-        if platform == "wayland":
-            wait_for("the urgency mark of the timer's window", lambda: (session.sway_view(timer.pid) or {}).get("urgent")
-                     or (session.sway_view(timer.pid) or {}).get("focused"))
-        else:
-            wait_for("the attention request", lambda: attention_requested(session, window))
+        # The attention request. Qt 6.4's Wayland plugin passes none to the
+        # compositor (its alert is a no-op there), so it is looked for on X11.
+        if platform == "x11":
+            wait_for("the attention request", lambda: attention_requested(watcher_log, window))
 
         # Back in the timer: Enter closes the message, the next Enter starts again.
-        session.focus(timer.pid, window)
+        session.focus_message(timer.pid)
         session.key("Return")
-        time.sleep(0.5)
+        session.focus(timer.pid, window)
         session.key("Return")
         close = wait_for("the withdrawal at the next start", lambda: calls_of(bus, "CloseNotification"))[0]
         if close["id"] != notify["id"]:
@@ -252,9 +274,9 @@ def run(platform, build, source, work):
         # The second expiry, then the end of the program.
         wait_for("the second notification", lambda: len(calls_of(bus, "Notify")) == 2)
         second = calls_of(bus, "Notify")[1]
-        session.focus(timer.pid, window)
+        session.focus_message(timer.pid)
         session.key("Return")  # closes the message
-        time.sleep(0.5)
+        session.focus(timer.pid, window)
         session.close(timer.pid)
         if timer.wait(timeout=20) != 0:
             raise Failure("the program ended with %r" % timer.returncode)
@@ -272,12 +294,15 @@ def run(platform, build, source, work):
         bus.stop()
 
 
-def attention_requested(session, window):
-    """X11: the urgency hint, or a request to the window manager for
-    _NET_WM_STATE_DEMANDS_ATTENTION (recorded by the watcher)."""
-    hints = subprocess.run(["xprop", "-id", window, "WM_HINTS", "_NET_WM_STATE"], env=session.env,
-                           capture_output=True, text=True).stdout
-    return "urgency" in hints.lower() or "_NET_WM_STATE_DEMANDS_ATTENTION" in hints
+def attention_requested(watcher_log, window):
+    """X11: the window asked the window manager to change its _NET_WM_STATE
+    (nothing else of the expiry does: the window is neither minimised nor
+    maximised, and without a window manager it takes the focus directly)."""
+    with open(watcher_log, encoding="utf-8", errors="replace") as f:
+        log = f.read()
+    ours = "window 0x%x," % int(window)
+    return any("ClientMessage" in block and ours in block and "(_NET_WM_STATE)" in block
+               for block in log.split("\n\n"))
 
 
 def main():
@@ -289,7 +314,7 @@ def main():
         print("SKIP: no %s session (%s unset): run under scripts/with-test-services (make test)"
               % (platform, ", ".join(missing)))
         return SKIP
-    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xprop", "xwininfo"]}[platform]
+    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xev", "xwininfo"]}[platform]
     absent = [t for t in tools if not shutil.which(t)]
     if absent:
         print("SKIP: not installed: " + ", ".join(absent))
