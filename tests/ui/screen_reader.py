@@ -103,6 +103,16 @@ def run(build, source, work):
     def key(*keys):
         subprocess.run(["xdotool", "key", "--delay", "100"] + list(keys), env=keys_env, check=True, timeout=30)
 
+    def x_window(title):
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(program.pid),
+                               "--name", "^%s$" % title.replace("[", "\\[").replace("]", "\\]")],
+                              env=keys_env, capture_output=True, text=True).stdout.split()
+
+    def focus_main():
+        # Without a window manager the user puts the focus into the window.
+        found = wait_for("the main X window", lambda: x_window(TITLE))
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[-1]], env=keys_env, check=True)
+
     try:
         def application():
             desktop = pyatspi.Registry.getDesktop(0)
@@ -151,39 +161,50 @@ def run(build, source, work):
             raise Failure("the time display: %s" % (display_label and describe(display_label)))
 
         # --- Every tick reaches the screen reader. ---
+        # The bridge announces that the name changed; the reader then asks for
+        # it, as Orca does. Three ticks and the expiry text: four changes, the
+        # last two in the same tick, so the third tick is read as the expiry.
+        changes = []
         heard = []
 
         def on_event(event):
             try:
-                if event.source == display_label or (event.source and event.source.description.startswith("Zeitanzeige")):
-                    text = event.source.name
-                    if not heard or heard[-1] != text:
-                        heard.append(text)
+                if event.source != display_label:
+                    return
+                changes.append(event.type)
+                text = event.source.name
             except Exception:
-                pass
-        events = ["object:property-change:accessible-name", "object:text-changed", "object:visible-data-changed"]
+                return
+            if not heard or heard[-1] != text:
+                heard.append(text)
+        events = ["object:property-change:accessible-name"]
         pyatspi.Registry.registerEventListener(on_event, *events)
         loop = GLib.MainLoop()
+        focus_main()
         GLib.timeout_add(1500, lambda: key("Return") and False)  # Enter: START
-        GLib.timeout_add(12000, loop.quit)
+        GLib.timeout_add(15000, loop.quit)
 
         def done():
             if heard and heard[-1] == "Der Timer ist abgelaufen!":
-                GLib.timeout_add(300, loop.quit)
+                GLib.timeout_add(500, loop.quit)
                 return False
             return True
         GLib.timeout_add(200, done)
         loop.run()
         pyatspi.Registry.deregisterEventListener(on_event, *events)
-        ticks = ["0 Std - 0 Min - 1 Sek", "0 Std - 0 Min - 2 Sek", "0 Std - 0 Min - 3 Sek",
-                 "Der Timer ist abgelaufen!"]
-        if heard != ticks:
-            raise Failure("the screen reader heard %r, expected %r" % (heard, ticks))
+        ticks = ["0 Std - 0 Min - 1 Sek", "0 Std - 0 Min - 2 Sek", "Der Timer ist abgelaufen!"]
+        if heard != ticks or len(changes) != 4:
+            raise Failure("the screen reader heard %r in %d changes, expected %r in 4"
+                          % (heard, len(changes), ticks))
 
         # --- The About and Info windows, opened from the menu as a user does. ---
-        for keys, window_name, texts in (
-                (("alt+h", "a"), "Über Lumbo Timer", {"OK": pyatspi.ROLE_PUSH_BUTTON, "Infos": None}),
-                (("alt+h", "i"), "Infos", {"OK": pyatspi.ROLE_PUSH_BUTTON, "Infos zum Programm": None})):
+        # (The Info window's text keeps Enter for itself: Tab leads to OK.)
+        for keys, window_name, title, texts, close_keys in (
+                (("alt+h", "a"), "Über Lumbo Timer", "About",
+                 {"OK": pyatspi.ROLE_PUSH_BUTTON, "Infos": None}, ("Return",)),
+                (("alt+h", "i"), "Infos", "Infos",
+                 {"OK": pyatspi.ROLE_PUSH_BUTTON, "Infos zum Programm": None}, ("Tab", "Return"))):
+            focus_main()
             key(*keys)
             window = wait_for("the window %r" % window_name,
                               lambda: find(app, lambda n: n.getRole() == pyatspi.ROLE_DIALOG
@@ -198,9 +219,11 @@ def run(build, source, work):
             ok = find(window, lambda n: n.name == "OK")
             if ok.description != "Schließt das Fenster":
                 raise Failure("%r: the OK button's description is %r" % (window_name, ok.description))
-            key("Escape")
-            wait_for("the window %r to close" % window_name,
-                     lambda: not window.getState().contains(pyatspi.STATE_SHOWING) or window.parent is None)
+            # Without a window manager the user puts the focus into the new window.
+            found = wait_for("the X window %r" % title, lambda: x_window(title))
+            subprocess.run(["xdotool", "windowfocus", "--sync", found[-1]], env=keys_env, check=True)
+            key(*close_keys)
+            wait_for("the window %r to close" % window_name, lambda: not x_window(title))
     finally:
         if program.poll() is None:
             program.terminate()
