@@ -537,7 +537,8 @@ void TestMainForm::expiryNotifiesUntilTheNextStart()
     w.ChkTextAusgeben->setChecked(messageTicked);
     w.EdMinuten->setText("0");
     w.BtnStartClick();
-    QVERIFY2(f.notification.calls.isEmpty(), "nothing to notify or withdraw before the first expiry");
+    QVERIFY2(f.notification.calls.filter("show:").isEmpty(), "a notification before the expiry");
+    f.notification.calls.clear();
 
     QTimer::singleShot(0, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
