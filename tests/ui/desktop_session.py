@@ -5,9 +5,9 @@ service on a private session bus.
 
     desktop_session.py wayland|x11 BUILD_DIR SOURCE_DIR
 
-A timer is set to two seconds with "Text Ausgeben" ticked. Enter starts it;
-then a second program window opens and takes the focus, as the user goes on
-working elsewhere. At expiry the notification must reach the service with
+A timer is set to one second with "Text Ausgeben" ticked. Enter starts it;
+then the focus goes to another program window, as the user goes on working
+elsewhere. At expiry the notification must reach the service with
 the texts the user expects, and the window must ask for attention. The next
 start withdraws the notification, and so does the end of the program.
 
@@ -198,7 +198,7 @@ def run(platform, build, source, work):
     env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=bus.address, XDG_RUNTIME_DIR=runtime,
                HOME=os.path.join(work, "home"))
     os.makedirs(env["HOME"])
-    timer_folder = make_program_folder(work, "timer", build, options(2, True))
+    timer_folder = make_program_folder(work, "timer", build, options(1, True))
     other_folder = make_program_folder(work, "other", build, options(0, False))
     processes = []
     try:
@@ -230,22 +230,25 @@ def run(platform, build, source, work):
             processes.append(subprocess.Popen(["xev", "-root", "-event", "structure"], env=session.env,
                                               stdout=open(watcher_log, "w"), stderr=subprocess.DEVNULL))
 
-        # Enter starts the two-second countdown; then the user works elsewhere.
-        # (The key leaves no earlier than this; wtype waits 1.5 s before it.)
-        started = time.monotonic() + (1.5 if platform == "wayland" else 0.0)
-        session.key("Return")
+        # Another window the user will work in.
         other = subprocess.Popen([os.path.join(other_folder, "lumbo-timer")], env=env, cwd=work)
         processes.append(other)
         other_window = session.main_window(other.pid)
+
+        # Enter starts the one-second countdown; then the user works elsewhere.
+        # (The key leaves no earlier than this; wtype waits 1.5 s before it.)
+        session.focus(timer.pid, window)
+        started = time.monotonic() + (1.5 if platform == "wayland" else 0.0)
+        session.key("Return")
         session.focus(other.pid, other_window)
         if session.is_focused(timer.pid, window):
             raise Failure("the timer still has the focus")
         if calls_of(bus, "Notify"):
-            raise Failure("a notification before the expiry")
+            raise Failure("the second ended before the focus had moved away (a very slow machine?)")
 
         # The expiry.
         notify = wait_for("the notification", lambda: calls_of(bus, "Notify"))[0]
-        if time.monotonic() - started < 2.0:
+        if time.monotonic() - started < 1.0:
             raise Failure("the timer ended early")
         expected = {"app_name": "Lumbo Timer", "summary": SUMMARY,
                     "body": "Tee &amp; &lt;Kekse&gt;", "app_icon": "org.example.LumboTimer"}
