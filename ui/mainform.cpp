@@ -4,6 +4,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
+#include "actions/WindowAttention.h"
 #include "app/Application.h"
 #include "app/ExceptionReport.h"
 #include "countdown/StrToInt.h"
@@ -522,7 +523,7 @@ void TFrmMain::askForAttention()
     // Where the desktop does not let a program raise its window over the
     // user's (Wayland, focus-stealing prevention), the window still asks for
     // attention, and a notification says why.
-    QApplication::alert(this);
+    requestAttention(this);
     if (m_services.notification)
         m_services.notification->show(QStringLiteral("Der Timer ist abgelaufen!"),
                                       ChkTextAusgeben->isChecked() ? EdText->text() : QString());

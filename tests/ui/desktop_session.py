@@ -260,9 +260,12 @@ def run(platform, build, source, work):
         if any("sound" in key for key in notify["hints"]):
             raise Failure("the notification asks for a sound")
 
-        # The attention request. Qt 6.4's Wayland plugin passes none to the
-        # compositor (its alert is a no-op there), so it is looked for on X11.
-        if platform == "x11":
+        # The attention request: sway marks the window urgent; on X11 it goes
+        # to the window manager.
+        if platform == "wayland":
+            wait_for("the urgency mark of the timer's window",
+                     lambda: (session.sway_view(timer.pid) or {}).get("urgent"))
+        else:
             wait_for("the attention request", lambda: attention_requested(watcher_log, window))
 
         # Back in the timer: Enter closes the message, the next Enter starts again.
