@@ -7,6 +7,6 @@ class QWidget;
 
 // On X11 and Windows the taskbar marks the window (QApplication::alert). Under
 // Wayland the compositor receives an activation request for it, which it shows
-// as it sees fit: sway and KDE Plasma mark the window urgent, GNOME says that
-// it is ready. Harmless for the active window; every failure is silent.
+// as it sees fit (sway marks the window urgent). Nothing for the active window;
+// every failure is silent.
 void requestAttention(QWidget *window);
