@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "actions/DesktopNotification.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
@@ -54,8 +55,10 @@ int runLumboTimer(QApplication &app)
         ComputerShutdown shutdown;
         ProgramStarter programStarter;
         OpenFileDialog fileDialog;
+        // Takes its notification away when the program ends.
+        DesktopNotification notification;
 
-        TFrmMain mainWindow(MainWindowServices{&sound, &shutdown, &programStarter, &fileDialog});
+        TFrmMain mainWindow(MainWindowServices{&sound, &shutdown, &programStarter, &fileDialog, &notification});
         mainWindow.show();
         // What the main window's first picture does not need comes right after
         // it: the About and Info windows, in that order, and the icon.

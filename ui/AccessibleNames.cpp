@@ -14,7 +14,7 @@ struct AccessibleText {
 // clang-format off
 const AccessibleText Table[] = {
     // Main window
-    {"FrmMain", nullptr,              "Lumbo Timer", nullptr},
+    // The main window has no fixed name: a screen reader reads its title, as the user sees it.
     {"FrmMain", "MeMain",             "Menüleiste", nullptr},
     {"FrmMain", "Programm1",          "Programm", nullptr},
     {"FrmMain", "Hilfe1",             "Hilfe", nullptr},

@@ -6,8 +6,9 @@
 // rows at the end of its constructor.
 //
 // Controls whose caption changes while the program runs (START/Stop, Pause/
-// Weiter, the time display, the version and the two links) get no fixed name:
-// their accessible name is their current caption, so it never goes stale.
+// Weiter, the time display, the version and the two links) and the main
+// window, whose title does, get no fixed name: their accessible name is their
+// current caption or title, so it never goes stale.
 
 class QWidget;
 

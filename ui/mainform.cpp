@@ -1,11 +1,13 @@
 #include "ui/mainform.h"
 
+#include "actions/DesktopNotification.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
+#include "ui/WindowAttention.h"
 #include "core/Application.h"
-#include "ui/ExceptionReport.h"
 #include "core/StrToInt.h"
+#include "ui/ExceptionReport.h"
 #include "settings/UFile.h"
 #include "ui/AccessibleNames.h"
 #include "ui/AssetImage.h"
@@ -390,6 +392,9 @@ void TFrmMain::EnableInputs(bool Enabled)
 void TFrmMain::BtnStartClick()
 {
     m_countdown.BtnStartClick();
+    // A new countdown: the last expiry's notification has served its purpose.
+    if (m_countdown.isRunning() && m_services.notification)
+        m_services.notification->withdraw();
 }
 
 void TFrmMain::BtnStopClick()
@@ -479,6 +484,18 @@ void TFrmMain::restoreAndBringToFront()
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    askForAttention();
+}
+
+void TFrmMain::askForAttention()
+{
+    // Where the desktop does not let a program raise its window over the
+    // user's (Wayland, focus-stealing prevention), the window still asks for
+    // attention, and a notification says why.
+    requestAttention(this);
+    if (m_services.notification)
+        m_services.notification->show(QStringLiteral("Der Timer ist abgelaufen!"),
+                                      ChkTextAusgeben->isChecked() ? EdText->text() : QString());
 }
 
 void TFrmMain::doActions()

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class ComputerShutdown;
+class DesktopNotification;
 class FileChooser;
 class ProgramStarter;
 class SoundOutput;
@@ -29,6 +30,7 @@ struct MainWindowServices {
     ComputerShutdown *shutdown = nullptr;
     ProgramStarter *programStarter = nullptr;
     FileChooser *fileChooser = nullptr;
+    DesktopNotification *notification = nullptr; // optional
 };
 
 class TFrmMain : public QMainWindow, private CountdownView, private ExpiryControls {
@@ -76,6 +78,7 @@ private:
     void setPauseCaption(const QString &caption) override;
     void setPauseEnabled(bool enabled) override;
     void restoreAndBringToFront() override;
+    void askForAttention();
     void doActions() override;
 
     // ExpiryControls

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 QString PrivateBus::unavailableReason()
 {
@@ -14,8 +15,8 @@ QString PrivateBus::unavailableReason()
     return QString();
 }
 
-PrivateBus::PrivateBus(const QString &folder, bool withLoginManager)
-    : m_folder(folder), m_withLoginManager(withLoginManager)
+PrivateBus::PrivateBus(const QString &folder, bool withLoginManager, const QStringList &services)
+    : m_folder(folder), m_withLoginManager(withLoginManager), m_services(services)
 {
 }
 
@@ -29,6 +30,7 @@ bool PrivateBus::start(QString *error)
     QStringList arguments{m_folder};
     if (m_withLoginManager)
         arguments << QStringLiteral("--login-manager");
+    arguments << m_services;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(qEnvironmentVariable("LUMBO_TEST_PRIVATE_BUS"), arguments);
     if (!m_process.waitForStarted(10000)) {
@@ -65,4 +67,16 @@ QStringList PrivateBus::loginManagerCalls() const
     if (!record.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QList<QJsonObject> PrivateBus::notificationCalls() const
+{
+    QFile record(QDir(m_folder).filePath(QStringLiteral("notification-calls")));
+    if (!record.open(QIODevice::ReadOnly))
+        return {};
+    QList<QJsonObject> calls;
+    for (const QByteArray &line : record.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            calls << QJsonDocument::fromJson(line).object();
+    return calls;
 }

@@ -4,6 +4,8 @@
 // the stand-in login manager that records the calls it receives. The daemon
 // lives as long as this object (or the test process).
 
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,8 @@ public:
     static QString unavailableReason();
 
     // folder: where the bus puts its socket and records (must exist, owned by the test).
-    PrivateBus(const QString &folder, bool withLoginManager);
+    // services: further options of the script, e.g. "--notifications=plain".
+    PrivateBus(const QString &folder, bool withLoginManager, const QStringList &services = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
@@ -25,10 +28,14 @@ public:
 
     // The calls the stand-in login manager received, e.g. "Reboot false".
     QStringList loginManagerCalls() const;
+    // The calls the stand-in notification service received, in order; each
+    // has "method" and, for Notify, its arguments by name.
+    QList<QJsonObject> notificationCalls() const;
 
 private:
     QString m_folder;
     bool m_withLoginManager;
+    QStringList m_services;
     QProcess m_process;
     QString m_address;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // A main window over a temporary options file, with recording stand-ins for
-// the sound, the shutdown, the program start and the file dialog.
+// the sound, the shutdown, the program start, the file dialog and the
+// desktop notification.
 
+#include "actions/DesktopNotification.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
@@ -50,6 +52,13 @@ struct ScriptedChooser : FileChooser {
     }
 };
 
+struct RecordingNotification : DesktopNotification {
+    QStringList calls;
+    void show(const QString &summary, const QString &body) override { calls << "show:" + summary + "|" + body; }
+    void withdraw() override { calls << "withdraw"; }
+    void withdrawAtExit() override { calls << "withdrawAtExit"; }
+};
+
 class MainWindowFixture {
 public:
     QTemporaryDir dir;
@@ -57,6 +66,7 @@ public:
     RecordingShutdown shutdown;
     RecordingStarter starter;
     ScriptedChooser chooser;
+    RecordingNotification notification;
     QStringList reports;
     std::unique_ptr<TFrmMain> window;
 
@@ -85,7 +95,7 @@ public:
     }
     TFrmMain &open()
     {
-        window = std::make_unique<TFrmMain>(MainWindowServices{&sound, &shutdown, &starter, &chooser});
+        window = std::make_unique<TFrmMain>(MainWindowServices{&sound, &shutdown, &starter, &chooser, &notification});
         return *window;
     }
 };

@@ -184,6 +184,10 @@ void TestAccessibility::namesFollowChangingCaptions()
     w.countdown().TimerTimer();
     QCOMPARE(nameOf(w.LaZeit), QString("0 Std - 0 Min - 1 Sek"));
 
+    // The main window is announced by the title the user reads.
+    QCOMPARE(nameOf(&w), w.windowTitle());
+    QCOMPARE(nameOf(&w), QString("qd7 - Timer [2005-06-27a]"));
+
     // The About window's version is announced as it reads, never the design text.
     QCOMPARE(nameOf(windows.about->LaVersion), QString("2005-06-27a"));
 }

@@ -116,6 +116,8 @@ private slots:
     void rightClickStopsTheSound();
     void expiryRunsTheTickedActions();
     void expiryMessageIsPlainText();
+    void expiryNotifiesUntilTheNextStart_data();
+    void expiryNotifiesUntilTheNextStart();
     void layoutAndMenu();
     void groupBoxCaptionSitsInTheFrameLine_data();
     void groupBoxCaptionSitsInTheFrameLine();
@@ -602,6 +604,49 @@ void TestMainForm::expiryMessageIsPlainText()
     w.countdown().TimerTimer();
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(text, QString("<b>x</b>"));
+}
+
+void TestMainForm::expiryNotifiesUntilTheNextStart_data()
+{
+    QTest::addColumn<bool>("messageTicked");
+    QTest::addColumn<QString>("expectedBody");
+    QTest::newRow("message ticked") << true << "Tee <ist> fertig & heiß";
+    QTest::newRow("message not ticked") << false << "";
+}
+
+void TestMainForm::expiryNotifiesUntilTheNextStart()
+{
+    QFETCH(bool, messageTicked);
+    QFETCH(QString, expectedBody);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    w.ChkSoundAbspielen->setChecked(false);
+    w.EdText->setText("Tee <ist> fertig & heiß");
+    w.ChkTextAusgeben->setChecked(messageTicked);
+    w.EdMinuten->setText("0");
+    w.BtnStartClick();
+    QVERIFY2(f.notification.calls.filter("show:").isEmpty(), "a notification before the expiry");
+    f.notification.calls.clear();
+
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    w.countdown().TimerTimer();
+    // The text goes as typed; escaping is the notification's own business.
+    QCOMPARE(f.notification.calls, QStringList({"show:Der Timer ist abgelaufen!|" + expectedBody}));
+
+    // A start that fails (empty minutes) leaves the notification; a real start withdraws it.
+    f.notification.calls.clear();
+    w.EdMinuten->setText("");
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    QVERIFY(!w.countdown().isRunning());
+    QCOMPARE(f.notification.calls, QStringList());
+    w.EdMinuten->setText("5");
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    QVERIFY(w.countdown().isRunning());
+    QCOMPARE(f.notification.calls, QStringList({"withdraw"}));
 }
 
 void TestMainForm::layoutAndMenu()

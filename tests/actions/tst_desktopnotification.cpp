@@ -1,0 +1,302 @@
+// The expiry's desktop notification against a stand-in notification service
+// on a private session bus: what it shows, how the text is escaped for a
+// service that reads markup, when it is taken away, and that a missing or
+// hung service holds nothing up.
+
+#include "PrivateBus.h"
+
+#include "actions/DesktopNotification.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Summary = QStringLiteral("Der Timer ist abgelaufen!");
+
+QStringList methods(const QList<QJsonObject> &calls)
+{
+    QStringList names;
+    for (const QJsonObject &call : calls)
+        names << call.value("method").toString();
+    return names;
+}
+
+QJsonObject firstCall(const QList<QJsonObject> &calls, const QString &method)
+{
+    for (const QJsonObject &call : calls)
+        if (call.value("method").toString() == method)
+            return call;
+    return {};
+}
+
+} // namespace
+
+class TestDesktopNotification : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void showsTheTexts_data();
+    void showsTheTexts();
+    void carriesTheProgramsIconAndNoSound();
+    void withdrawnByTheNextShowAndByWithdraw();
+    void withdrawnWhenTheProgramEnds();
+    void withdrawnEvenWhileTheAnswerIsOnItsWay();
+    void findsTheBusInTheRuntimeFolder();
+    void noBusOrNoServiceIsSilent_data();
+    void noBusOrNoServiceIsSilent();
+    void aHungServiceHoldsNothingUp();
+
+private:
+    // A private bus with the stand-in service; its address becomes the session bus.
+    std::unique_ptr<PrivateBus> startBus(const QStringList &services);
+    QTemporaryDir m_dir;
+    int m_buses = 0;
+};
+
+void TestDesktopNotification::initTestCase()
+{
+    if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(m_dir.isValid());
+}
+
+void TestDesktopNotification::cleanup()
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+std::unique_ptr<PrivateBus> TestDesktopNotification::startBus(const QStringList &services)
+{
+    const QString folder = m_dir.filePath(QString::number(++m_buses));
+    QDir().mkpath(folder);
+    auto bus = std::make_unique<PrivateBus>(folder, false, services);
+    QString error;
+    if (!bus->start(&error)) {
+        qWarning("%s", qPrintable(error));
+        return nullptr;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    return bus;
+}
+
+void TestDesktopNotification::showsTheTexts_data()
+{
+    QTest::addColumn<QString>("serviceOption");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expectedBody");
+    const QString tricky = QStringLiteral("<b>Tee</b> & \"Kekse\" > 5 Min; 'ö' &amp;");
+    QTest::newRow("markup service: escaped") << "--notifications" << tricky
+                                             << "&lt;b&gt;Tee&lt;/b&gt; &amp; \"Kekse\" &gt; 5 Min; 'ö' &amp;amp;";
+    QTest::newRow("plain service: as typed") << "--notifications=plain" << tricky << tricky;
+    QTest::newRow("no message") << "--notifications" << QString() << QString();
+}
+
+void TestDesktopNotification::showsTheTexts()
+{
+    QFETCH(QString, serviceOption);
+    QFETCH(QString, body);
+    QFETCH(QString, expectedBody);
+    auto bus = startBus({serviceOption});
+    QVERIFY(bus);
+    DesktopNotification notification;
+    notification.show(Summary, body);
+    QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
+
+    const QList<QJsonObject> calls = bus->notificationCalls();
+    QCOMPARE(methods(calls).first(), QString("GetCapabilities"));
+    QCOMPARE(methods(calls).count("Notify"), 1);
+    const QJsonObject notify = firstCall(calls, "Notify");
+    QCOMPARE(notify.value("app_name").toString(), QString("Lumbo Timer"));
+    QCOMPARE(notify.value("summary").toString(), Summary);
+    QCOMPARE(notify.value("body").toString(), expectedBody);
+    QCOMPARE(notify.value("replaces_id").toInt(), 0);
+    QCOMPARE(notify.value("actions").toArray().size(), 0);
+}
+
+void TestDesktopNotification::carriesTheProgramsIconAndNoSound()
+{
+    auto bus = startBus({"--notifications"});
+    QVERIFY(bus);
+    QPixmap picture(64, 64);
+    picture.fill(Qt::darkBlue);
+    QGuiApplication::setWindowIcon(QIcon(picture));
+    QGuiApplication::setDesktopFileName("org.example.LumboTimer");
+    DesktopNotification notification;
+    notification.show(Summary, QString());
+    QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
+    QGuiApplication::setWindowIcon(QIcon());
+
+    const QJsonObject notify = firstCall(bus->notificationCalls(), "Notify");
+    QCOMPARE(notify.value("app_icon").toString(), QString("org.example.LumboTimer"));
+    const QJsonObject hints = notify.value("hints").toObject();
+    QCOMPARE(hints.value("desktop-entry").toString(), QString("org.example.LumboTimer"));
+    // width, height, row length, alpha, bits per sample, channels, pixels
+    const QJsonArray image = hints.value("image-data").toArray();
+    QCOMPARE(image.size(), 7);
+    QCOMPARE(image.at(0).toInt(), 64);
+    QCOMPARE(image.at(1).toInt(), 64);
+    QCOMPARE(image.at(2).toInt(), 64 * 4);
+    QCOMPARE(image.at(5).toInt(), 4);
+    QCOMPARE(image.at(6).toObject().value("bytes").toInt(), 64 * 64 * 4);
+    // The program plays its own sound, when asked to.
+    for (const QString &key : hints.keys())
+        QVERIFY2(!key.contains("sound"), qPrintable("a sound hint: " + key));
+}
+
+void TestDesktopNotification::withdrawnByTheNextShowAndByWithdraw()
+{
+    auto bus = startBus({"--notifications"});
+    QVERIFY(bus);
+    DesktopNotification notification;
+    notification.show(Summary, "eins");
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 1);
+    const int first = firstCall(bus->notificationCalls(), "Notify").value("id").toInt();
+
+    notification.show(Summary, "zwei");
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 2);
+    QList<QJsonObject> calls = bus->notificationCalls();
+    QCOMPARE(firstCall(calls, "CloseNotification").value("id").toInt(), first);
+    const int second = calls.at(methods(calls).lastIndexOf("Notify")).value("id").toInt();
+    QVERIFY(second != first);
+
+    notification.withdraw();
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
+    calls = bus->notificationCalls();
+    QCOMPARE(calls.at(methods(calls).lastIndexOf("CloseNotification")).value("id").toInt(), second);
+
+    // Nothing left to withdraw, and withdrawing again asks for nothing.
+    notification.withdraw();
+    QTest::qWait(300);
+    QCOMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
+}
+
+void TestDesktopNotification::withdrawnWhenTheProgramEnds()
+{
+    auto bus = startBus({"--notifications"});
+    QVERIFY(bus);
+    auto notification = std::make_unique<DesktopNotification>();
+    notification->show(Summary, QString());
+    QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
+    const int id = firstCall(bus->notificationCalls(), "Notify").value("id").toInt();
+
+    notification.reset();
+    // Already there, without an event loop turning: the program is about to exit.
+    const QJsonObject close = firstCall(bus->notificationCalls(), "CloseNotification");
+    QCOMPARE(close.value("id").toInt(), id);
+}
+
+void TestDesktopNotification::withdrawnEvenWhileTheAnswerIsOnItsWay()
+{
+    // Each answer takes 0.3 s: the next start comes before the service has
+    // said which notification is ours.
+    auto bus = startBus({"--notifications=slow=0.3"});
+    QVERIFY(bus);
+    DesktopNotification notification;
+    notification.show(Summary, QString());
+    QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify"));
+    notification.withdraw();
+    QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("CloseNotification"), 10000);
+    const QList<QJsonObject> calls = bus->notificationCalls();
+    QCOMPARE(firstCall(calls, "CloseNotification").value("id").toInt(),
+             firstCall(calls, "Notify").value("id").toInt());
+
+    // Withdrawn before the service was even asked: nothing is shown at all.
+    auto quiet = startBus({"--notifications=slow=0.3"});
+    QVERIFY(quiet);
+    DesktopNotification second;
+    second.show(Summary, QString());
+    second.withdraw();
+    QTRY_VERIFY(methods(quiet->notificationCalls()).contains("GetCapabilities answered"));
+    QTest::qWait(500);
+    QCOMPARE(methods(quiet->notificationCalls()).count("Notify"), 0);
+}
+
+void TestDesktopNotification::findsTheBusInTheRuntimeFolder()
+{
+    // No address in the environment: the bus is found where desktops put it.
+    auto bus = startBus({"--notifications"});
+    QVERIFY(bus);
+    const QString runtime = m_dir.filePath("runtime");
+    QDir().mkpath(runtime);
+    const QString socket = bus->address().section("path=", 1).section(',', 0, 0);
+    QVERIFY(QFile::link(socket, runtime + "/bus"));
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    DesktopNotification notification;
+    notification.show(Summary, QString());
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify"));
+}
+
+void TestDesktopNotification::noBusOrNoServiceIsSilent_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("no session bus at all") << "none";
+    QTest::newRow("address of a bus that is gone") << "gone";
+    QTest::newRow("bus without a notification service") << "no service";
+}
+
+void TestDesktopNotification::noBusOrNoServiceIsSilent()
+{
+    QFETCH(QString, situation);
+    std::unique_ptr<PrivateBus> bus;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QString emptyRuntime = m_dir.filePath("empty-runtime");
+    QDir().mkpath(emptyRuntime);
+    if (situation == "none") {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", emptyRuntime.toUtf8());
+    } else if (situation == "gone") {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir.filePath("no-such-socket").toUtf8());
+    } else {
+        bus = startBus({});
+        QVERIFY(bus);
+    }
+    {
+        DesktopNotification notification;
+        notification.show(Summary, "Text");
+        QTest::qWait(200); // any answer would arrive
+        notification.withdraw();
+        notification.show(Summary, "Text");
+    } // and the end of the program
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    QVERIFY2(!QFile::exists(emptyRuntime + "/bus"), "no bus may be started for us");
+}
+
+void TestDesktopNotification::aHungServiceHoldsNothingUp()
+{
+    // The service takes 3 s for every answer; the program must not wait for any.
+    auto bus = startBus({"--notifications=slow=3"});
+    QVERIFY(bus);
+    auto notification = std::make_unique<DesktopNotification>();
+    notification->show(Summary, QString());
+    QVERIFY2(!methods(bus->notificationCalls()).contains("GetCapabilities answered"),
+             "show() waited for the service");
+    QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("Notify answered"), 15000);
+
+    notification->withdraw();
+    QVERIFY2(!methods(bus->notificationCalls()).contains("CloseNotification answered"),
+             "withdraw() waited for the service");
+    QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("CloseNotification answered"), 15000);
+
+    // At the program's end it waits a moment, but not for a hung service.
+    notification->show(Summary, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).count("Notify answered") == 2, 15000);
+    notification.reset();
+    QCOMPARE(methods(bus->notificationCalls()).count("CloseNotification answered"), 1);
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
+}
+
+QTEST_MAIN(TestDesktopNotification)
+#include "tst_desktopnotification.moc"

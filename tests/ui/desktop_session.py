@@ -1,0 +1,341 @@
+#!/usr/bin/python3
+"""The program in a real desktop session, as a user meets it: under the sway
+compositor (Wayland) or under Xvfb (X11), with the stand-in notification
+service on a private session bus.
+
+    desktop_session.py wayland|x11 BUILD_DIR SOURCE_DIR
+
+A timer is set to one second with "Text Ausgeben" ticked. Enter starts it;
+then the focus goes to another program window, as the user goes on working
+elsewhere. At expiry the notification must reach the service with
+the texts the user expects, and the window must ask for attention. The next
+start withdraws the notification, and so does the end of the program.
+
+With LUMBO_SAVE_SCREENSHOT=path (Wayland) the window's picture is kept there.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "qd7 - Timer [2005-06-27a]"
+SUMMARY = "Der Timer ist abgelaufen!"
+MESSAGE = "Tee & <Kekse>"
+SKIP = 77  # ctest: SKIP_RETURN_CODE
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, check, timeout=20.0, interval=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class Session:
+    """What differs between the two window systems."""
+
+    def __init__(self, platform, work):
+        self.platform = platform
+        self.work = work
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        if platform == "wayland":
+            env["QT_QPA_PLATFORM"] = "wayland"
+            env["WAYLAND_DISPLAY"] = os.environ["LUMBO_TEST_WAYLAND_DISPLAY"]
+            self.sway = dict(env, SWAYSOCK=os.environ["LUMBO_TEST_SWAYSOCK"])
+        else:
+            env["QT_QPA_PLATFORM"] = "xcb"
+            env["DISPLAY"] = os.environ["LUMBO_TEST_X11_DISPLAY"]
+        self.env = env
+
+    # --- Wayland (sway) ---
+    def sway_views(self):
+        out = subprocess.run(["swaymsg", "-r", "-t", "get_tree"], env=self.sway,
+                             capture_output=True, text=True, check=True).stdout
+        views = []
+
+        def walk(node):
+            if node.get("pid"):
+                views.append(node)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(json.loads(out))
+        return views
+
+    def sway_view(self, pid):
+        for view in self.sway_views():
+            if view["pid"] == pid and view.get("name") == TITLE:
+                return view
+        return None
+
+    # --- X11 ---
+    def x11_window(self, pid):
+        out = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--name", "^" + re.escape(TITLE) + "$"],
+                             env=self.env, capture_output=True, text=True).stdout.split()
+        for window in out:
+            state = subprocess.run(["xwininfo", "-id", window], env=self.env,
+                                   capture_output=True, text=True).stdout
+            if "IsViewable" in state:
+                return window
+        return None
+
+    # --- common ---
+    def main_window(self, pid):
+        """The main window once it is on screen."""
+        if self.platform == "wayland":
+            return wait_for("the main window under sway", lambda: self.sway_view(pid))
+        return wait_for("the main window under Xvfb", lambda: self.x11_window(pid))
+
+    def key(self, *keys):
+        if self.platform == "wayland":
+            # The virtual keyboard must exist a moment before its first key.
+            command = ["wtype", "-s", "1500"]
+            for k in keys:
+                command += ["-k", k]
+            subprocess.run(command, env=self.env, check=True, timeout=30)
+        else:
+            subprocess.run(["xdotool", "key", "--delay", "100"] + list(keys), env=self.env, check=True, timeout=30)
+
+    def focus(self, pid, window):
+        if self.platform == "wayland":
+            subprocess.run(["swaymsg", "[pid=%d] focus" % pid], env=self.sway, check=True,
+                           capture_output=True)
+            wait_for("the focus", lambda: (self.sway_view(pid) or {}).get("focused"))
+        else:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
+
+    def focus_message(self, pid):
+        """Puts the focus on the program's message box "Informationen"."""
+        if self.platform == "wayland":
+            subprocess.run(["swaymsg", '[pid=%d title="^Informationen$"] focus' % pid], env=self.sway,
+                           check=True, capture_output=True)
+            return
+        box = wait_for("the message box", lambda: subprocess.run(
+            ["xdotool", "search", "--all", "--pid", str(pid), "--name", "^Informationen$"],
+            env=self.env, capture_output=True, text=True).stdout.split())
+        subprocess.run(["xdotool", "windowfocus", "--sync", box[-1]], env=self.env, check=True)
+
+    def is_focused(self, pid, window):
+        if self.platform == "wayland":
+            return bool((self.sway_view(pid) or {}).get("focused"))
+        out = subprocess.run(["xdotool", "getwindowfocus"], env=self.env, capture_output=True, text=True).stdout
+        return out.strip() == window
+
+    def close(self, pid):
+        # As the user: the menu "Programm", then "Beenden...".
+        if self.platform == "wayland":
+            subprocess.run(["wtype", "-s", "1500", "-M", "alt", "-k", "p", "-m", "alt", "-s", "500", "-k", "b"],
+                           env=self.env, check=True, timeout=30)
+        else:
+            self.key("alt+p", "b")
+
+
+def make_program_folder(work, name, build, options):
+    """The program as installed: the executable, its sound module and gong
+    beside each other, and options.ini there."""
+    folder = os.path.join(work, name)
+    os.makedirs(folder)
+    for item in ("lumbo-timer", "lumbo-sound.so", "gong.wav"):
+        shutil.copy2(os.path.join(build, item), folder)
+    with open(os.path.join(folder, "options.ini"), "wb") as f:
+        f.write(options.encode("cp1252"))
+    return folder
+
+
+def options(seconds, message_ticked):
+    return ("[Options]\r\nName=qd7 - Timer\r\nStunden=0\r\nMinuten=0\r\nSekunden=%d\r\nisSound=0\r\n"
+            "SoundFile=gong.wav\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\n"
+            "ProgName=\r\nProgParameter=\r\nisTextAusgeben=%d\r\nText=%s\r\n"
+            % (seconds, 1 if message_ticked else 0, MESSAGE))
+
+
+class PrivateBus:
+    def __init__(self, source, folder):
+        self.folder = folder
+        self.process = subprocess.Popen([os.path.join(source, "scripts", "private-bus"), folder, "--notifications"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline().strip()
+        if not line.startswith("address="):
+            raise Failure("the private bus did not start")
+        self.address = line[len("address="):]
+
+    def calls(self):
+        try:
+            with open(os.path.join(self.folder, "notification-calls"), encoding="utf-8") as f:
+                return [json.loads(line) for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=20)
+
+
+def calls_of(bus, method):
+    return [c for c in bus.calls() if c["method"] == method]
+
+
+def run(platform, build, source, work):
+    session = Session(platform, work)
+    bus_folder = os.path.join(work, "bus")
+    os.makedirs(bus_folder)
+    bus = PrivateBus(source, bus_folder)
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=bus.address, XDG_RUNTIME_DIR=runtime,
+               HOME=os.path.join(work, "home"))
+    os.makedirs(env["HOME"])
+    timer_folder = make_program_folder(work, "timer", build, options(1, True))
+    other_folder = make_program_folder(work, "other", build, options(0, False))
+    processes = []
+    try:
+        timer = subprocess.Popen([os.path.join(timer_folder, "lumbo-timer")], env=env, cwd=work)
+        processes.append(timer)
+        window = session.main_window(timer.pid)
+        # sway gives a new window the focus; without a window manager the user
+        # has to put it there.
+        if platform == "x11":
+            session.focus(timer.pid, window)
+        wait_for("the keyboard focus in the timer", lambda: session.is_focused(timer.pid, window))
+
+        if platform == "wayland":
+            view = session.sway_view(timer.pid)
+            shot = os.environ.get("LUMBO_SAVE_SCREENSHOT") or os.path.join(work, "window.png")
+            r = view["rect"]
+            deco = view.get("deco_rect", {"height": 0})
+            geometry = "%d,%d %dx%d" % (r["x"], r["y"] - deco["height"], r["width"], r["height"] + deco["height"])
+            subprocess.run(["grim", "-g", geometry, shot], env=session.env, check=True)
+            # The fixed-size window floats at its own size instead of being tiled or maximised.
+            content = view["window_rect"]
+            if view["type"] != "floating_con" or content["width"] != 571:
+                raise Failure("the window is not a fixed-size floating window: %s %s" % (view["type"], content))
+
+        if platform == "x11":
+            # Without a window manager nobody takes up the window's requests to
+            # one; the watcher sees them as they go to the root window.
+            watcher_log = os.path.join(work, "root-events")
+            processes.append(subprocess.Popen(["xev", "-root", "-event", "structure"], env=session.env,
+                                              stdout=open(watcher_log, "w"), stderr=subprocess.DEVNULL))
+
+        # Another window the user will work in.
+        other = subprocess.Popen([os.path.join(other_folder, "lumbo-timer")], env=env, cwd=work)
+        processes.append(other)
+        other_window = session.main_window(other.pid)
+
+        # Enter starts the one-second countdown; then the user works elsewhere.
+        # (The key leaves no earlier than this; wtype waits 1.5 s before it.)
+        session.focus(timer.pid, window)
+        started = time.monotonic() + (1.5 if platform == "wayland" else 0.0)
+        session.key("Return")
+        session.focus(other.pid, other_window)
+        if session.is_focused(timer.pid, window):
+            raise Failure("the timer still has the focus")
+        if calls_of(bus, "Notify"):
+            raise Failure("the second ended before the focus had moved away (a very slow machine?)")
+
+        # The expiry.
+        notify = wait_for("the notification", lambda: calls_of(bus, "Notify"))[0]
+        if time.monotonic() - started < 1.0:
+            raise Failure("the timer ended early")
+        expected = {"app_name": "Lumbo Timer", "summary": SUMMARY,
+                    "body": "Tee &amp; &lt;Kekse&gt;", "app_icon": "org.example.LumboTimer"}
+        for key, value in expected.items():
+            if notify[key] != value:
+                raise Failure("notification %s: %r, expected %r" % (key, notify[key], value))
+        if not notify["hints"].get("image-data"):
+            raise Failure("the notification has no icon")
+        if any("sound" in key for key in notify["hints"]):
+            raise Failure("the notification asks for a sound")
+
+        # The attention request: sway marks the window urgent; on X11 it goes
+        # to the window manager.
+        if platform == "wayland":
+            wait_for("the urgency mark of the timer's window",
+                     lambda: (session.sway_view(timer.pid) or {}).get("urgent"))
+        else:
+            wait_for("the attention request", lambda: attention_requested(watcher_log, window))
+
+        # Back in the timer: Enter closes the message, the next Enter starts again.
+        session.focus_message(timer.pid)
+        session.key("Return")
+        session.focus(timer.pid, window)
+        session.key("Return")
+        close = wait_for("the withdrawal at the next start", lambda: calls_of(bus, "CloseNotification"))[0]
+        if close["id"] != notify["id"]:
+            raise Failure("withdrew %r instead of %r" % (close["id"], notify["id"]))
+
+        # The second expiry, then the end of the program.
+        wait_for("the second notification", lambda: len(calls_of(bus, "Notify")) == 2)
+        second = calls_of(bus, "Notify")[1]
+        session.focus_message(timer.pid)
+        session.key("Return")  # closes the message
+        session.focus(timer.pid, window)
+        session.close(timer.pid)
+        if timer.wait(timeout=20) != 0:
+            raise Failure("the program ended with %r" % timer.returncode)
+        closes = calls_of(bus, "CloseNotification")
+        if len(closes) != 2 or closes[1]["id"] != second["id"]:
+            raise Failure("not withdrawn at the end: %r" % closes)
+    finally:
+        for p in processes:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        bus.stop()
+
+
+def attention_requested(watcher_log, window):
+    """X11: the window asked the window manager to change its _NET_WM_STATE
+    (nothing else of the expiry does: the window is neither minimised nor
+    maximised, and without a window manager it takes the focus directly)."""
+    with open(watcher_log, encoding="utf-8", errors="replace") as f:
+        log = f.read()
+    ours = "window 0x%x," % int(window)
+    return any("ClientMessage" in block and ours in block and "(_NET_WM_STATE)" in block
+               for block in log.split("\n\n"))
+
+
+def main():
+    platform, build, source = sys.argv[1:4]
+    needed = {"wayland": ["LUMBO_TEST_WAYLAND_DISPLAY", "LUMBO_TEST_SWAYSOCK"],
+              "x11": ["LUMBO_TEST_X11_DISPLAY"]}[platform]
+    missing = [name for name in needed if not os.environ.get(name)]
+    if missing:
+        print("SKIP: no %s session (%s unset): run under scripts/with-test-services (make test)"
+              % (platform, ", ".join(missing)))
+        return SKIP
+    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xev", "xwininfo"]}[platform]
+    absent = [t for t in tools if not shutil.which(t)]
+    if absent:
+        print("SKIP: not installed: " + ", ".join(absent))
+        return SKIP
+    work = tempfile.mkdtemp(prefix="lumbo-session-")
+    try:
+        run(platform, build, source, work)
+    except Failure as e:
+        print("FAIL: " + str(e))
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
