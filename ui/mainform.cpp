@@ -227,9 +227,13 @@ void TFrmMain::buildControls()
     scrollBoxInside->setGeometry(ScrollBox1->contentsRect());
     Image1 = place(new QLabel(scrollBoxInside), "Image1", 0, 0, 129, 353);
     Image1->setAlignment(Qt::AlignCenter);
-    QPixmap banner = assetPixmap(QStringLiteral(":/ui/banner.jpg"), "JPEG");
-    if (banner.width() > Image1->width() || banner.height() > Image1->height())
-        banner = banner.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap banner = assetPixmap(QStringLiteral(":/ui/banner.png"), "PNG");
+    const QSizeF bannerSize = banner.deviceIndependentSize(); // the @2x picture counts at half
+    if (bannerSize.width() > Image1->width() || bannerSize.height() > Image1->height()) {
+        const qreal ratio = banner.devicePixelRatio();
+        banner = banner.scaled(Image1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        banner.setDevicePixelRatio(ratio);
+    }
     Image1->setPixmap(banner);
 
     // Tab sequence across both group boxes and the two buttons.
