@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/UAbout.h"
 #include "ui/UInfos.h"
+#include "ui/WindowStyle.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int runLumboTimer(QApplication &app)
     // Every window and control uses this font; set before the first widget, no
     // widget ever lays out text in Qt's own default font first.
     QApplication::setFont(windowFont());
+    applyWindowStyle();
 
     {
         // Declared first so that it outlives the window and releases its sound last.
@@ -54,13 +56,13 @@ int runLumboTimer(QApplication &app)
         OpenFileDialog fileDialog;
 
         TFrmMain mainWindow(MainWindowServices{&sound, &shutdown, &programStarter, &fileDialog});
+        // The About and Info windows are made when the menu first shows one:
+        // most runs never show them, and they would cost memory for nothing.
+        mainWindow.setInfoWindowMakers([&mainWindow] { return new TFrmAbout(&mainWindow); },
+                                       [&mainWindow] { return new TFrmHelp(&mainWindow); });
         mainWindow.show();
-        // What the main window's first picture does not need comes right after
-        // it: the About and Info windows, in that order, and the icon.
-        runAfterFirstShow(&mainWindow, [&app, &mainWindow] {
-            auto *about = new TFrmAbout(&mainWindow);
-            auto *help = new TFrmHelp(&mainWindow);
-            mainWindow.setInfoWindows(about, help);
+        // The icon is not needed for the main window's first picture: it comes right after it.
+        runAfterFirstShow(&mainWindow, [&app] {
             app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones
         });
         reportFirstShowIfAsked(&mainWindow);

@@ -145,6 +145,31 @@ void TFrmMain::setInfoWindows(QDialog *about, QDialog *help)
     m_help = help;
 }
 
+void TFrmMain::setInfoWindowMakers(WindowMaker makeAbout, WindowMaker makeHelp)
+{
+    m_makeAbout = std::move(makeAbout);
+    m_makeHelp = std::move(makeHelp);
+}
+
+QDialog *TFrmMain::aboutWindow()
+{
+    if (!m_about && m_makeAbout) {
+        m_about = m_makeAbout();
+        m_makeAbout = nullptr;
+    }
+    return m_about;
+}
+
+QDialog *TFrmMain::helpWindow()
+{
+    if (!m_help && m_makeHelp) {
+        aboutWindow(); // the windows come into being in their fixed order
+        m_help = m_makeHelp();
+        m_makeHelp = nullptr;
+    }
+    return m_help;
+}
+
 QString TFrmMain::defaultSoundFile()
 {
     return executableFolder() + QStringLiteral("gong.wav");
@@ -293,14 +318,14 @@ void TFrmMain::buildMenu()
     About1->setObjectName(QStringLiteral("About1"));
     connect(Changelog1, &QAction::triggered, this, [this] {
         guarded([this] {
-            if (m_help)
-                m_help->exec();
+            if (QDialog *help = helpWindow())
+                help->exec();
         });
     });
     connect(About1, &QAction::triggered, this, [this] {
         guarded([this] {
-            if (m_about)
-                m_about->exec();
+            if (QDialog *about = aboutWindow())
+                about->exec();
         });
     });
 }
