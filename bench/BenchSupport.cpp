@@ -304,6 +304,25 @@ bool DesktopSession::onAccessibilityBus(pid_t pid) const
     return false;
 }
 
+double processCpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return 0;
+    long long ns = 0;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        long long onCpu = 0;
+        if (stat >> onCpu)
+            ns += onCpu;
+    }
+    closedir(dir);
+    return ns / 1e6;
+}
+
 std::vector<std::string> threadNames(pid_t pid)
 {
     std::vector<std::string> names;

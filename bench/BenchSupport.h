@@ -87,6 +87,10 @@ private:
 // extra environment entries; empty when it cannot be started.
 std::string commandOutput(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {});
 
+// CPU time of all threads of a running process so far, in milliseconds, from
+// /proc/<pid>/task/*/schedstat (nanosecond resolution).
+double processCpuMs(pid_t pid);
+
 // The threads of a process: their names, from /proc/<pid>/task/*/comm.
 std::vector<std::string> threadNames(pid_t pid);
 

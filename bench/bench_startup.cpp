@@ -10,6 +10,9 @@
 //   start-up-floor  the same for a minimal Qt window program, measured in the
 //                   same run and setting, the two started in turn
 //   start-up-ratio  start-up / start-up-floor
+//   start-up-cpu, start-up-cpu-floor, start-up-cpu-ratio  CPU time of all
+//                   threads up to the first show: steadier than the time on
+//                   the clock while other work shares the machine
 //   rss, pss        two seconds after start-up, idle (median)
 //   rss-floor, pss-floor  the same for the minimal Qt window program
 //   threads, threads-floor  threads at that moment, with their names
@@ -30,9 +33,10 @@ namespace {
 const std::chrono::seconds ShowTimeout(30);
 
 // Starts program and returns the milliseconds from the exec to its first
-// show, or a negative value when it never reported one. The child is left
-// running in child.
-double startAndWaitShown(Child &child, const std::string &program, const std::vector<std::string> &env)
+// show, or a negative value when it never reported one; cpuMs, when given,
+// receives the CPU time it had used by then. The child is left running in child.
+double startAndWaitShown(Child &child, const std::string &program, const std::vector<std::string> &env,
+                         double *cpuMs = nullptr)
 {
     const auto start = Clock::now();
     if (!child.start({program}, env))
@@ -41,6 +45,8 @@ double startAndWaitShown(Child &child, const std::string &program, const std::ve
     while (child.readLine(line, ShowTimeout)) {
         long long shownNs = 0;
         if (std::sscanf(line.c_str(), "shown %lld", &shownNs) == 1) {
+            if (cpuMs)
+                *cpuMs = processCpuMs(child.pid());
             const long long startNs =
                 std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
             return (shownNs - startNs) / 1e6;
@@ -79,7 +85,7 @@ bool measure(const std::string &suffix, const std::string &program, const std::s
         }
     }
 
-    std::vector<double> ours, minimal;
+    std::vector<double> ours, minimal, oursCpu, minimalCpu;
     const int runs = 15;
     for (int i = 0; i < runs; ++i) {
         // In turn, and each one first every other round.
@@ -87,12 +93,14 @@ bool measure(const std::string &suffix, const std::string &program, const std::s
         for (int k = 0; k < 2; ++k) {
             const bool isOurs = (k == 0) == oursFirst;
             Child child;
-            const double ms = startAndWaitShown(child, isOurs ? program : floor, env);
+            double cpuMs = 0;
+            const double ms = startAndWaitShown(child, isOurs ? program : floor, env, &cpuMs);
             if (ms < 0) {
                 std::fprintf(stderr, "bench-startup: a start reported no first show\n");
                 return false;
             }
             (isOurs ? ours : minimal).push_back(ms);
+            (isOurs ? oursCpu : minimalCpu).push_back(cpuMs);
         }
     }
 
@@ -129,6 +137,9 @@ bool measure(const std::string &suffix, const std::string &program, const std::s
     std::printf("start-up%s: %.0f ms\n", s, startup);
     std::printf("start-up-floor%s: %.0f ms\n", s, startupFloor);
     std::printf("start-up-ratio%s: %.2f\n", s, startup / startupFloor);
+    std::printf("start-up-cpu%s: %.1f ms\n", s, median(oursCpu));
+    std::printf("start-up-cpu-floor%s: %.1f ms\n", s, median(minimalCpu));
+    std::printf("start-up-cpu-ratio%s: %.2f\n", s, median(oursCpu) / median(minimalCpu));
     std::printf("rss%s: %.1f MB\n", s, median(rss));
     std::printf("pss%s: %.1f MB\n", s, median(pss));
     std::printf("rss-floor%s: %.1f MB\n", s, median(rssFloor));
