@@ -90,6 +90,8 @@ QString WindowStyle::pixmapCacheKey(const QString &path)
 void WindowStyle::prepareFramePicture() const
 {
     m_framePicturePrepared = true;
+    if (!baseStyle() || baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+        return; // only Fusion paints with this picture
     const QString key = pixmapCacheKey(FramePicture);
     QPixmap cached;
     if (!QFileInfo::exists(FramePicture) || QPixmapCache::find(key, &cached))
