@@ -13,6 +13,7 @@
 #include "ui/Fonts.h"
 #include "ui/UAbout.h"
 #include "ui/UInfos.h"
+#include "ui/WindowStyle.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ int runLumboTimer(QApplication &app)
     // widget ever lays out text in Qt's own default font first.
     QApplication::setFont(windowFont());
     installQtGermanTexts(); // before the first widget, so Qt's own texts are German too
+    applyWindowStyle();
 
     {
         // Declared first so that it outlives the window and releases its sound last.
@@ -59,13 +61,13 @@ int runLumboTimer(QApplication &app)
         DesktopNotification notification;
 
         TFrmMain mainWindow(MainWindowServices{&sound, &shutdown, &programStarter, &fileDialog, &notification});
+        // The About and Info windows are made when the menu first shows one:
+        // most runs never show them, and they would cost memory for nothing.
+        mainWindow.setInfoWindowMakers([&mainWindow] { return new TFrmAbout(&mainWindow); },
+                                       [&mainWindow] { return new TFrmHelp(&mainWindow); });
         mainWindow.show();
-        // What the main window's first picture does not need comes right after
-        // it: the About and Info windows, in that order, and the icon.
-        runAfterFirstShow(&mainWindow, [&app, &mainWindow] {
-            auto *about = new TFrmAbout(&mainWindow);
-            auto *help = new TFrmHelp(&mainWindow);
-            mainWindow.setInfoWindows(about, help);
+        // The icon is not needed for the main window's first picture: it comes right after it.
+        runAfterFirstShow(&mainWindow, [&app] {
             app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones
         });
         reportFirstShowIfAsked(&mainWindow);

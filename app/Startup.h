@@ -11,6 +11,6 @@ void prepareDisplayConnection();
 
 // Fixes the options file's path, creates and shows the main window, runs the
 // event loop until the main window closes, and cleans up. The About and Info
-// windows follow, in that order, right after the main window's first picture.
+// windows are made when the menu first shows one, the About window first.
 // Returns the process's exit code.
 int runLumboTimer(QApplication &app);

@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -50,12 +52,15 @@ std::vector<std::string> environmentWith(const std::vector<std::string> &extra)
         const std::string entry(*e);
         const std::string name = entry.substr(0, entry.find('='));
         const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string &x) {
-            return x.compare(0, name.size() + 1, name + "=") == 0;
+            return x == name || x.compare(0, name.size() + 1, name + "=") == 0;
         });
         if (!replaced)
             env.push_back(entry);
     }
-    env.insert(env.end(), extra.begin(), extra.end());
+    for (const std::string &x : extra) {
+        if (x.find('=') != std::string::npos) // a name alone only removes
+            env.push_back(x);
+    }
     return env;
 }
 
@@ -171,6 +176,170 @@ void Child::stop()
     if (m_out >= 0)
         close(m_out);
     m_out = -1;
+}
+
+std::string commandOutput(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv)
+{
+    pid_t pid = -1;
+    const int out = spawnWithPipe(argv, environmentWith(extraEnv), 1, {2}, pid);
+    if (out < 0)
+        return {};
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    close(out);
+    waitpid(pid, nullptr, 0);
+    return text;
+}
+
+namespace {
+
+// The first quoted string of dbus-send's reply: string "value".
+std::string quotedReply(const std::string &reply)
+{
+    const size_t start = reply.find("string \"");
+    if (start == std::string::npos)
+        return {};
+    const size_t from = start + 8;
+    const size_t end = reply.find('"', from);
+    return end == std::string::npos ? std::string() : reply.substr(from, end - from);
+}
+
+} // namespace
+
+DesktopSession::~DesktopSession()
+{
+    reap(m_launcher); // ends its accessibility bus with it
+    reap(m_bus);
+}
+
+bool DesktopSession::start(const std::string &display, const std::string &home)
+{
+    m_home = home;
+    // The session bus prints its address to fd 3.
+    const int out = spawnWithPipe({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+                                  environmentWith({}), 3, {1, 2}, m_bus);
+    if (out < 0) {
+        std::fprintf(stderr, "bench: cannot start dbus-daemon\n");
+        return false;
+    }
+    pollfd p{out, POLLIN, 0};
+    while (m_address.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+        char buffer[256];
+        const ssize_t n = read(out, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        m_address.append(buffer, size_t(n));
+    }
+    close(out);
+    if (m_address.find('\n') == std::string::npos) {
+        std::fprintf(stderr, "bench: dbus-daemon gave no address\n");
+        return false;
+    }
+    m_address.erase(m_address.find('\n'));
+
+    const std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + m_address, "DISPLAY=" + display,
+                                          "HOME=" + m_home, "AT_SPI_BUS_ADDRESS"};
+    pid_t launcher = -1;
+    const int launcherOut = spawnWithPipe({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+                                          environmentWith(env), 1, {2}, launcher);
+    if (launcherOut < 0) {
+        std::fprintf(stderr, "bench: cannot start at-spi-bus-launcher\n");
+        return false;
+    }
+    close(launcherOut);
+    m_launcher = launcher;
+
+    const std::vector<std::string> ask = {"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                          "/org/a11y/bus"};
+    for (int i = 0; i < 200 && m_a11yAddress.empty(); ++i) {
+        std::vector<std::string> call = ask;
+        call.push_back("org.a11y.Bus.GetAddress");
+        m_a11yAddress = quotedReply(commandOutput(call, env));
+        if (m_a11yAddress.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (m_a11yAddress.empty()) {
+        std::fprintf(stderr, "bench: the accessibility bus did not come up\n");
+        return false;
+    }
+    // Accessibility on, as the desktop's setting (or a screen reader) switches it.
+    std::vector<std::string> enable = ask;
+    for (const char *arg : {"org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                            "variant:boolean:true"})
+        enable.push_back(arg);
+    commandOutput(enable, env);
+    std::vector<std::string> check = ask;
+    for (const char *arg : {"org.freedesktop.DBus.Properties.Get", "string:org.a11y.Status", "string:IsEnabled"})
+        check.push_back(arg);
+    if (commandOutput(check, env).find("boolean true") == std::string::npos) {
+        std::fprintf(stderr, "bench: accessibility could not be switched on\n");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> DesktopSession::environment() const
+{
+    return {"DBUS_SESSION_BUS_ADDRESS=" + m_address, "HOME=" + m_home, "AT_SPI_BUS_ADDRESS",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"};
+}
+
+bool DesktopSession::onAccessibilityBus(pid_t pid) const
+{
+    const std::string names = commandOutput({"dbus-send", "--bus=" + m_a11yAddress, "--print-reply",
+                                             "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus.ListNames"});
+    for (size_t at = names.find("string \":"); at != std::string::npos; at = names.find("string \":", at + 1)) {
+        const std::string name = quotedReply(names.substr(at));
+        const std::string reply = commandOutput({"dbus-send", "--bus=" + m_a11yAddress, "--print-reply",
+                                                 "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                 "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                                 "string:" + name});
+        const size_t number = reply.find("uint32 ");
+        if (number != std::string::npos && std::stol(reply.substr(number + 7)) == pid)
+            return true;
+    }
+    return false;
+}
+
+double processCpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return 0;
+    long long ns = 0;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        long long onCpu = 0;
+        if (stat >> onCpu)
+            ns += onCpu;
+    }
+    closedir(dir);
+    return ns / 1e6;
+}
+
+std::vector<std::string> threadNames(pid_t pid)
+{
+    std::vector<std::string> names;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return names;
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream comm(tasks + "/" + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    closedir(dir);
+    return names;
 }
 
 bool readMemory(pid_t pid, Memory &memory)

@@ -40,8 +40,8 @@ public:
     Child &operator=(const Child &) = delete;
 
     // Starts argv[0] (searched in PATH) with the given extra environment
-    // entries ("NAME=value") on top of this process's own; standard error
-    // goes to /dev/null.
+    // entries ("NAME=value") on top of this process's own; an entry "NAME"
+    // without a value removes that variable. Standard error goes to /dev/null.
     bool start(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {});
     // The next line of its output, without the line end; false after the
     // timeout or at the end of its output.
@@ -54,6 +54,45 @@ private:
     int m_out = -1;
     std::string m_buffer;
 };
+
+// A desktop login's services, as GNOME and Plasma start them, for one
+// benchmark: a private session bus, the accessibility bus of at-spi-bus-launcher
+// with accessibility switched on (org.a11y.Status IsEnabled, as a desktop's
+// accessibility setting does), and a HOME of its own. Stopped with the object.
+class DesktopSession {
+public:
+    DesktopSession() = default;
+    ~DesktopSession();
+    DesktopSession(const DesktopSession &) = delete;
+    DesktopSession &operator=(const DesktopSession &) = delete;
+
+    // display: the X display the launcher announces the accessibility bus on.
+    // False, with the reason on standard error, when a part cannot be started.
+    bool start(const std::string &display, const std::string &home);
+    // The entries a program started in the session gets.
+    std::vector<std::string> environment() const;
+    // Whether the process pid holds a connection to the accessibility bus,
+    // which Qt opens only when it has switched its accessibility on.
+    bool onAccessibilityBus(pid_t pid) const;
+
+private:
+    pid_t m_bus = -1;
+    pid_t m_launcher = -1;
+    std::string m_address;
+    std::string m_a11yAddress;
+    std::string m_home;
+};
+
+// The output of a command run to its end (argv[0] searched in PATH), with
+// extra environment entries; empty when it cannot be started.
+std::string commandOutput(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv = {});
+
+// CPU time of all threads of a running process so far, in milliseconds, from
+// /proc/<pid>/task/*/schedstat (nanosecond resolution).
+double processCpuMs(pid_t pid);
+
+// The threads of a process: their names, from /proc/<pid>/task/*/comm.
+std::vector<std::string> threadNames(pid_t pid);
 
 struct Memory {
     double rssMB = 0;

@@ -25,6 +25,7 @@
 #include "app/Startup.h"
 #include "settings/UTypen.h"
 #include "ui/FileChooser.h"
+#include "ui/WindowStyle.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
@@ -158,6 +159,7 @@ int main(int argc, char **argv)
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     prepareDisplayConnection(); // as the program does
     QApplication app(argc, argv);
+    applyWindowStyle(); // as the program does
 
     QTemporaryDir dir;
     OptionsFileName = dir.filePath(QStringLiteral("options.ini"));

@@ -1,7 +1,7 @@
 #pragma once
 // The About window: product name, version, author and two links, the maker's
-// e-mail address and web site. Created once, hidden, at start-up and shown
-// modally from the main window's menu as often as the user asks.
+// e-mail address and web site. Created once, hidden, when the main window's
+// menu first asks for it, and shown modally from there as often as the user asks.
 
 #include "ui/LinkOpener.h"
 

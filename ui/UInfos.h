@@ -1,7 +1,8 @@
 #pragma once
 // The Info window: shows infos.txt from the executable's folder, read afresh
 // at every showing, or one line of error text when the file cannot be shown.
-// Created once, hidden, at start-up and shown modally from the main window.
+// Created once, hidden, when the main window's menu first asks for it (after
+// the About window), and shown modally from there.
 
 #include <QDialog>
 #include <QString>

@@ -117,6 +117,31 @@ void TFrmMain::setInfoWindows(QDialog *about, QDialog *help)
     m_help = help;
 }
 
+void TFrmMain::setInfoWindowMakers(WindowMaker makeAbout, WindowMaker makeHelp)
+{
+    m_makeAbout = std::move(makeAbout);
+    m_makeHelp = std::move(makeHelp);
+}
+
+QDialog *TFrmMain::aboutWindow()
+{
+    if (!m_about && m_makeAbout) {
+        m_about = m_makeAbout();
+        m_makeAbout = nullptr;
+    }
+    return m_about;
+}
+
+QDialog *TFrmMain::helpWindow()
+{
+    if (!m_help && m_makeHelp) {
+        aboutWindow(); // the windows come into being in their fixed order
+        m_help = m_makeHelp();
+        m_makeHelp = nullptr;
+    }
+    return m_help;
+}
+
 QString TFrmMain::defaultSoundFile()
 {
     return executableFolder() + QStringLiteral("gong.wav");
@@ -199,9 +224,13 @@ void TFrmMain::buildControls()
     scrollBoxInside->setGeometry(ScrollBox1->contentsRect());
     Image1 = place(new QLabel(scrollBoxInside), "Image1", 0, 0, 129, 353);
     Image1->setAlignment(Qt::AlignCenter);
-    QPixmap banner = assetPixmap(QStringLiteral(":/ui/banner.jpg"), "JPEG");
-    if (banner.width() > Image1->width() || banner.height() > Image1->height())
-        banner = banner.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap banner = assetPixmap(QStringLiteral(":/ui/banner.png"), "PNG");
+    const QSizeF bannerSize = banner.deviceIndependentSize(); // the @2x picture counts at half
+    if (bannerSize.width() > Image1->width() || bannerSize.height() > Image1->height()) {
+        const qreal ratio = banner.devicePixelRatio();
+        banner = banner.scaled(Image1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        banner.setDevicePixelRatio(ratio);
+    }
     Image1->setPixmap(banner);
 
     // Tab sequence across both group boxes and the two buttons.
@@ -260,12 +289,12 @@ void TFrmMain::buildMenu()
     About1 = Hilfe1->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
     connectGuarded(Changelog1, &QAction::triggered, this, [this] {
-        if (m_help)
-            m_help->exec();
+        if (QDialog *help = helpWindow())
+            help->exec();
     });
     connectGuarded(About1, &QAction::triggered, this, [this] {
-        if (m_about)
-            m_about->exec();
+        if (QDialog *about = aboutWindow())
+            about->exec();
     });
 
     // Captions in the group boxes' frame lines, and a visible separator line

@@ -9,6 +9,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QDialog;
@@ -41,6 +43,14 @@ public:
 
     // The About and Info windows, shown modally from the menu.
     void setInfoWindows(QDialog *about, QDialog *help);
+    // Or the makers of the two windows, called when the menu first asks for
+    // one (never at start-up): each window is made once, and the About window
+    // always before the Info window.
+    using WindowMaker = std::function<QDialog *()>;
+    void setInfoWindowMakers(WindowMaker makeAbout, WindowMaker makeHelp);
+    // The windows, made now if not yet; null when there is none to show.
+    QDialog *aboutWindow();
+    QDialog *helpWindow();
 
     void GetOptions(TOptions &Options) const;
     void SetOptions(TOptions Options);
@@ -98,6 +108,8 @@ private:
     Countdown m_countdown;
     QDialog *m_about = nullptr;
     QDialog *m_help = nullptr;
+    WindowMaker m_makeAbout;
+    WindowMaker m_makeHelp;
 
     bool m_placed = false;
     // While the loaded options are shown at start-up, input changes are only

@@ -1,7 +1,11 @@
 // Draws the program's pictures into the folder given as the only argument:
-//   banner.jpg       129 x 353, the night sky beside the main window's inputs
+//   banner.png       129 x 353, the night sky beside the main window's inputs;
+//                    the program shows this one (PNG needs no image plugin)
+//   banner.jpg       the same picture as JPEG, kept with the sources
 //   start-glyph.png  15 x 15, the arrowhead on the START button
 //   icon-N.png       the application icon, a stopwatch, N = 16, 32, 48, 64, 128
+// and, for screens with two device pixels per pixel, banner@2x.png and
+// start-glyph@2x.png drawn at twice the size (not enlarged from the small ones).
 // Everything is drawn from fixed coordinates, so a run gives the same pictures.
 
 #include <QColor>
@@ -42,19 +46,21 @@ void drawStar(QPainter &p, QPointF at, double radius, const QColor &color)
     p.drawEllipse(at, radius * 0.25, radius * 0.25);
 }
 
-QImage banner()
+// scale: device pixels per pixel, 1 or 2.
+QImage banner(int scale)
 {
-    QImage image(129, 353, QImage::Format_RGB32);
+    QImage image(129 * scale, 353 * scale, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale); // drawn in the coordinates of the small picture
 
-    QLinearGradient sky(0, 0, 0, image.height());
+    QLinearGradient sky(0, 0, 0, 353);
     sky.setColorAt(0.00, QColor(6, 10, 58));
     sky.setColorAt(0.30, QColor(16, 36, 110));
     sky.setColorAt(0.55, QColor(52, 96, 178));
     sky.setColorAt(0.80, QColor(168, 196, 236));
     sky.setColorAt(1.00, QColor(255, 255, 255));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(QRectF(0, 0, 129, 353), sky);
 
     // Small stars where the sky is dark: x, y, radius.
     static const double dots[][3] = {
@@ -113,6 +119,40 @@ QImage startGlyph()
         }
     }
     image.setPixelColor(tipX, middle, outline);
+    return image;
+}
+
+// The same arrowhead at 30 x 30 for screens with two device pixels per pixel:
+// drawn as a shape with smooth edges instead of doubled pixels. The outline
+// keeps the small glyph's thickness, two device pixels for each pixel.
+QImage startGlyph2x()
+{
+    const QColor outline(0, 96, 0), upper(255, 255, 0), lower(0, 255, 0);
+    QImage image(30, 30, QImage::Format_ARGB32);
+    image.fill(QColor(255, 255, 255, 0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2); // in the small glyph's pixel coordinates
+    // Tip at the middle of the left edge, the back edge upright at the right.
+    const QPointF tip(1, 7.5), top(14, 1), bottom(14, 14);
+    QPainterPath arrow;
+    arrow.moveTo(tip);
+    arrow.lineTo(top);
+    arrow.lineTo(bottom);
+    arrow.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setClipRect(QRectF(0, 0, 15, 7.5));
+    p.fillPath(arrow, upper);
+    p.setClipRect(QRectF(0, 7.5, 15, 7.5));
+    p.fillPath(arrow, lower);
+    p.setClipping(false);
+    // The outline lies inside the shape: a stroke twice as wide, clipped to it.
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.0);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    p.setClipPath(arrow);
+    p.fillPath(stroker.createStroke(arrow), outline);
+    p.end();
     return image;
 }
 
@@ -226,8 +266,12 @@ int main(int argc, char **argv)
     if (!out.exists() && !QDir().mkpath(out.path()))
         return 1;
 
-    bool ok = save(banner(), out.filePath("banner.jpg"), "JPEG", 92);
+    const QImage smallBanner = banner(1);
+    bool ok = save(smallBanner, out.filePath("banner.jpg"), "JPEG", 92);
+    ok = save(smallBanner, out.filePath("banner.png"), "PNG") && ok;
+    ok = save(banner(2), out.filePath("banner@2x.png"), "PNG") && ok;
     ok = save(startGlyph(), out.filePath("start-glyph.png"), "PNG") && ok;
+    ok = save(startGlyph2x(), out.filePath("start-glyph@2x.png"), "PNG") && ok;
     ok = save(icon16(), out.filePath("icon-16.png"), "PNG") && ok;
     for (int size : {32, 48, 64, 128})
         ok = save(iconLarge(size), out.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG") && ok;

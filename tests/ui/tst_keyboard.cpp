@@ -166,9 +166,11 @@ void TestKeyboard::menuThroughAltLetters()
 {
     MainWindowFixture f;
     TFrmMain &w = f.open();
-    auto *about = new TFrmAbout(&w);
-    auto *help = new TFrmHelp(f.dir.path() + "/", &w);
-    w.setInfoWindows(about, help);
+    // As the program does: the windows are made when the menu first asks for one.
+    TFrmAbout *about = nullptr;
+    TFrmHelp *help = nullptr;
+    w.setInfoWindowMakers([&] { return about = new TFrmAbout(&w); },
+                          [&] { return help = new TFrmHelp(f.dir.path() + "/", &w); });
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -176,7 +178,7 @@ void TestKeyboard::menuThroughAltLetters()
     // Alt+H opens "&Hilfe", I its "&Infos". The text keeps Enter for itself;
     // Tab reaches OK and Enter closes the window.
     bool enterKeptOpen = false;
-    ModalHandler closeHelp([help](QWidget *m) { return m == help; }, [&](QWidget *) {
+    ModalHandler closeHelp([&help](QWidget *m) { return help && m == help; }, [&](QWidget *) {
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(help->MeInfos));
         press(Qt::Key_Return);
         enterKeptOpen = help->isVisible();
@@ -194,7 +196,7 @@ void TestKeyboard::menuThroughAltLetters()
     QVERIFY(giveBackActivation(&w));
 
     // Alt+H, A: the About window; Enter presses its OK.
-    ModalHandler closeAbout([about](QWidget *m) { return m == about; }, [](QWidget *) { press(Qt::Key_Return); });
+    ModalHandler closeAbout([&about](QWidget *m) { return about && m == about; }, [](QWidget *) { press(Qt::Key_Return); });
     press(Qt::Key_H, Qt::AltModifier);
     press(Qt::Key_A);
     QVERIFY(closeAbout.seen);
