@@ -11,6 +11,7 @@
 #include "ui/AssetImage.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
+#include "ui/InformationBox.h"
 #include "ui/Placement.h"
 
 #include <QApplication>
@@ -27,7 +28,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QValidator>
+
+#include <limits>
 
 TFrmMain *FrmMain = nullptr;
 
@@ -183,6 +187,8 @@ void TFrmMain::buildControls()
     ChkTextAusgeben = makeCheckBox(GrAktion, "ChkTextAusgeben", QStringLiteral("Text Ausgeben"),
                                    16, 200, 97, 17, false);
     EdText = makeEdit(GrAktion, "EdText", QStringLiteral("Der Counter ist abgelaufen!!!"), 24, 224, 369, 21);
+    // A pasted text is kept whole for the message (the options file keeps its start).
+    EdText->setMaxLength(std::numeric_limits<int>::max());
 
     GrZeit = place(new QGroupBox(QStringLiteral("Zeit"), client), "GrZeit", 152, 280, 273, 81);
     LaStunden = makeLabel(GrZeit, "LaStunden", QStringLiteral("Stunden:"), 16, 24);
@@ -411,6 +417,16 @@ void TFrmMain::EnableInputs(bool Enabled)
 void TFrmMain::BtnStartClick()
 {
     m_countdown.BtnStartClick();
+    // The inputs stay disabled until the expiry, so the sound due then is
+    // known now: the sound output gets ready for it (without opening the
+    // file), once START has been drawn, so that it is heard on time.
+    if (m_countdown.timer().isActive() && m_services.sound && ChkSoundAbspielen->isChecked()
+        && isPlayableSoundFile(EdSoundAbspielen->text())) {
+        QTimer::singleShot(50, this, [this] {
+            if (m_countdown.timer().isActive())
+                m_services.sound->PrepareSound();
+        });
+    }
 }
 
 void TFrmMain::BtnStopClick()
@@ -431,7 +447,10 @@ void TFrmMain::BtnSoundAbspielenClick()
 
 void TFrmMain::BtnProgStartenClick()
 {
-    pickInto(EdProgramm);
+    if (!m_services.fileChooser)
+        return;
+    if (const auto file = m_services.fileChooser->chooseProgramFile(this))
+        EdProgramm->setText(*file); // saves when it differs from the current text
 }
 
 void TFrmMain::pickInto(QLineEdit *edit)
@@ -537,11 +556,6 @@ QString TFrmMain::messageText() const { return EdText->text(); }
 
 void TFrmMain::showInformation(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Informationen"), text, QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("Informationen"));
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
+    InformationBox box(text, this);
     box.exec();
 }
