@@ -6,20 +6,18 @@
 
 #include <QMessageBox>
 
-class QScrollArea;
+class QPlainTextEdit;
 
 class InformationBox : public QMessageBox {
 public:
     explicit InformationBox(const QString &text, QWidget *parent = nullptr);
 
     // Whether the text is shown in the scrolling part.
-    bool scrolls() const { return m_scrollArea != nullptr; }
+    bool scrolls() const { return m_scrollingText != nullptr; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QSize scrollingBoxSize() const;
-
-    QScrollArea *m_scrollArea = nullptr;
+    QPlainTextEdit *m_scrollingText = nullptr;
 };

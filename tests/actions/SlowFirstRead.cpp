@@ -11,7 +11,6 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <string>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,14 +18,14 @@
 
 namespace {
 
-std::string g_prefix;
+char g_prefix[256];
 long g_delayMs = 0;
 
 // Read once, before the program can change its environment.
 __attribute__((constructor)) void readSettings()
 {
     if (const char *prefix = getenv("LUMBO_SLOW_READ_PREFIX"))
-        g_prefix = prefix;
+        snprintf(g_prefix, sizeof g_prefix, "%s", prefix);
     if (const char *ms = getenv("LUMBO_SLOW_READ_MS"))
         g_delayMs = atol(ms);
 }
@@ -34,7 +33,7 @@ __attribute__((constructor)) void readSettings()
 bool isFirstReadOfASlowFile(int fd)
 {
     struct stat st;
-    if (g_prefix.empty() || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (!g_prefix[0] || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     char link[64];
     char target[PATH_MAX];
@@ -45,7 +44,7 @@ bool isFirstReadOfASlowFile(int fd)
     target[n] = '\0';
     const char *slash = strrchr(target, '/');
     const char *base = slash ? slash + 1 : target;
-    if (strncmp(base, g_prefix.c_str(), g_prefix.size()) != 0)
+    if (strncmp(base, g_prefix, strlen(g_prefix)) != 0)
         return false;
     static std::mutex mutex;
     static std::set<std::pair<dev_t, ino_t>> delayed;

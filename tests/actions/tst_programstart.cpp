@@ -88,7 +88,7 @@ void TestProgramStart::initTestCase()
                    "x-scheme-handler/mailto=lumbo-test-handler.desktop\n");
     mimeapps.close();
     // xdg-open's own way for a desktop it does not know, with our handler first;
-    // it looks at file types only when there is a display (none is opened).
+    // it looks at file types only when it sees a display, and never opens one.
     qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toUtf8());
     qputenv("XDG_CURRENT_DESKTOP", "X-Generic");

@@ -172,8 +172,10 @@ Clock::time_point TestExpiryResilience::startAndExpire(TFrmMain &w)
             expired = Clock::now();
     });
     look.start();
+    w.LaZeit->clear(); // what an earlier expiry left there
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
-    QTest::qWaitFor([&] { return expired != Clock::time_point(); }, 5000);
+    if (!QTest::qWaitFor([&] { return expired != Clock::time_point(); }, 5000))
+        qWarning("the countdown did not expire");
     return expired == Clock::time_point() ? Clock::now() : expired;
 }
 
