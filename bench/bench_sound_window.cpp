@@ -2,7 +2,11 @@
 // program with its real main window on a private Xvfb, the real sound module,
 // a one-second countdown started with START; measured from the expiring tick
 // to the first loud sample at the test PulseAudio's pipe sink.
-//   sound-latency-window   median over fresh processes
+//   sound-latency-window          median over fresh processes
+//   idle-wakeups-sound-ready      wakeups of all threads per second while a
+//                                 countdown runs with the sound made ready at
+//                                 START (from its 2nd to its 8th second)
+//   idle-wakeups-no-sound         the same without "Sound abspielen" (the floor)
 // Runs under scripts/with-test-services.
 
 #include "BenchSupport.h"
@@ -58,16 +62,18 @@ void waitMs(int ms)
     loop.exec();
 }
 
-// One run in this process: prints the latency in ms, or fails.
-int oneRun(int argc, char **argv)
+// One run in this process: prints the latency in ms (or, with idle, the
+// wakeups per second while the countdown runs), or fails.
+int oneRun(int argc, char **argv, bool idle, bool withSound)
 {
     prepareDisplayConnection(); // as the program does
     QApplication app(argc, argv);
     forgetDisplayConnectionSettings();
 
+    // Not in the idle run: its reader thread wakes fifty times a second.
     SinkCapture sink;
     QString error;
-    if (!sink.start(&error)) {
+    if (!idle && !sink.start(&error)) {
         std::fprintf(stderr, "bench-sound-window: %s\n", qPrintable(error));
         return 1;
     }
@@ -76,7 +82,10 @@ int oneRun(int argc, char **argv)
     QFile options(OptionsFileName);
     if (!options.open(QIODevice::WriteOnly))
         return 1;
-    options.write("[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=1\r\nisSound=1\r\nSoundFile=" LUMBO_GONG_WAV
+    options.write(idle ? "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=10\r\n"
+                       : "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=1\r\n");
+    options.write(withSound ? "isSound=1\r\n" : "isSound=0\r\n");
+    options.write("SoundFile=" LUMBO_GONG_WAV
                   "\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\nisTextAusgeben=0\r\n");
     options.close();
 
@@ -95,6 +104,14 @@ int oneRun(int argc, char **argv)
     TickClock ticks;
     window.countdown().timer().installEventFilter(&ticks);
     window.BtnStart->click();
+    if (idle) {
+        waitMs(2000);
+        const Usage before = processUsage();
+        waitMs(6000);
+        const Usage used = processUsage() - before;
+        std::printf("%.2f\n", used.wakeups / 6.0);
+        return 0;
+    }
     waited.restart();
     while (window.LaZeit->text() != u"Der Timer ist abgelaufen!" && waited.elapsed() < 5000)
         waitMs(5);
@@ -118,7 +135,11 @@ int oneRun(int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--one-run")
-        return oneRun(argc, argv);
+        return oneRun(argc, argv, false, true);
+    if (argc > 1 && std::string(argv[1]) == "--idle-run")
+        return oneRun(argc, argv, true, true);
+    if (argc > 1 && std::string(argv[1]) == "--idle-run-no-sound")
+        return oneRun(argc, argv, true, false);
     if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty()) {
         std::fprintf(stderr, "bench-sound-window: %s\n", qPrintable(why));
         return 0;
@@ -146,5 +167,18 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("sound-latency-window: %.0f ms\n", median(latencies));
+
+    for (const char *mode : {"--idle-run", "--idle-run-no-sound"}) {
+        Child child;
+        std::string line;
+        if (!child.start({argv[0], mode}, environment) || !child.readLine(line, std::chrono::seconds(60))
+            || line.empty()) {
+            std::fprintf(stderr, "bench-sound-window: the idle countdown did not run\n");
+            return 1;
+        }
+        std::printf("%s: %.2f /s\n", std::string(mode) == "--idle-run" ? "idle-wakeups-sound-ready"
+                                                                      : "idle-wakeups-no-sound",
+                    std::atof(line.c_str()));
+    }
     return 0;
 }
