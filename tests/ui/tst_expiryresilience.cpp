@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -76,6 +77,7 @@ private slots:
     void slowSoundFileThatFailsIsReportedOnceAndUndoesNothing();
     void hungSystemBusKeepsTheWindowAnswering();
     void startedProgramsGetTheUsersEnvironment();
+    void startGetsTheSoundReadyWithoutOpeningTheFile();
 
 private:
     bool writeRecorder();
@@ -281,12 +283,14 @@ void TestExpiryResilience::hungSystemBusKeepsTheWindowAnswering()
     QVERIFY(m_bus->loginManagerCalls().isEmpty());
 
     // A second expiry on the still hung bus waits no more.
+    QFile::remove(m_dir.filePath("arguments"));
     boxes.texts.clear();
     boxes.seenAt.clear();
     const Clock::time_point second = startAndExpire(w);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 5000);
     QVERIFY2(msSince(second, boxes.seenAt[0]) < 1000,
              qPrintable(QStringLiteral("message after %1 ms").arg(msSince(second, boxes.seenAt[0]))));
+    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
 }
 
 void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
@@ -302,6 +306,7 @@ void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
     w.ChkTextAusgeben->setChecked(false);
     startAndExpire(w);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("arguments")), 5000);
+    QVERIFY(QFile::exists(m_dir.filePath("environment")));
     QVERIFY(real.sound.isLoaded()); // the sound's backend was chosen before the program started
 
     QFile file(m_dir.filePath("environment"));
@@ -323,6 +328,34 @@ void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
     QVERIFY(expected.contains("LUMBO_USERS_OWN=unverändert"));
     QVERIFY(!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"));
     QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
+}
+
+void TestExpiryResilience::startGetsTheSoundReadyWithoutOpeningTheFile()
+{
+    const QString tone = m_dir.filePath("bereit.wav");
+    QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.3));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(tone).constData(), IN_OPEN | IN_ACCESS) >= 0);
+
+    RealMainWindow real;
+    TFrmMain &w = real.window;
+    w.show();
+    tickEverything(w, tone);
+    for (QCheckBox *box : {w.ChkNeustarten, w.ChkHerunterfahren, w.ChkProgrammStarten, w.ChkTextAusgeben})
+        box->setChecked(false);
+    w.EdMinuten->setText("1");
+    QVERIFY(!real.sound.isLoaded()); // nothing before START
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(real.sound.isLoaded(), 3000);
+    QTest::qWait(300);
+    char events[4096];
+    const ssize_t seen = ::read(watch, events, sizeof events);
+    ::close(watch);
+    QVERIFY2(seen <= 0, "the sound file was opened before the expiry");
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop
+    QCOMPARE(w.BtnStart->text(), QString("Start"));
+    QVERIFY(m_reports.isEmpty());
 }
 
 int main(int argc, char **argv)
