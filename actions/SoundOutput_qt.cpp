@@ -92,7 +92,7 @@ bool QtSoundOutput::openAndWait(const QString &fileName)
             loaded = true;
             loop.quit();
         } else if (status == QMediaPlayer::InvalidMedia) {
-            fail(QString());
+            fail(m_player->errorString());
         }
     };
 
@@ -155,11 +155,15 @@ void QtSoundOutput::playWhenLoaded(const QString &fileName)
                              m_stillLoading = false;
                              player->play();
                          } else if (status == QMediaPlayer::InvalidMedia) {
-                             failLate(QString());
+                             failLate(player->errorString());
                          }
                      });
     QObject::connect(player, &QMediaPlayer::errorOccurred, player,
                      [failLate](QMediaPlayer::Error, const QString &text) { failLate(text); });
+    if (isLoaded(player->mediaStatus())) { // loaded just as the wait ended
+        m_stillLoading = false;
+        player->play();
+    }
 }
 
 void QtSoundOutput::PlaySound(const QString &fileName)
