@@ -5,10 +5,11 @@
 
 #include <QString>
 
-// An executable is started directly with the parameters split into arguments
-// as a shell splits words, but never handed to a shell; any other existing file
-// or folder is opened with the desktop's default application. An empty or
-// missing name fails silently. True when something was started.
+// A program is started directly with the parameters split into arguments by
+// the Windows command-line rules, never handed to a shell; a web address or
+// another URL, any other file and any folder go to the desktop's default
+// application, without the parameters. A bare name is a program on the search
+// path. An empty or missing name fails silently. True when something was started.
 bool startProgram(const QString &file, const QString &parameters);
 
 class ProgramStarter {

@@ -1,27 +1,71 @@
-// Starting a program or opening a document on Linux. An executable is run
-// directly: its parameter string is split into words as a shell would split
-// them, but no shell ever sees it, so nothing in it is expanded, substituted
-// or redirected.
+// Starting a program or opening a document on Linux, as the Windows shell's
+// "open" does it:
+// - a name without "/" is a program looked up on PATH; a name with "/" is a
+//   path (a relative one from the current folder, which started programs
+//   inherit);
+// - a text that begins with a URL scheme ("https:", "mailto:", ...; at least
+//   two letters, so that "C:" is none) goes to the desktop's handler for it;
+// - a regular file runs as a program only when it is one (an ELF binary or a
+//   "#!" script) and executable; every other file and every folder opens with
+//   the desktop's default application, whatever its mode bits say. Documents
+//   on exFAT, NTFS and FAT drives all look executable.
+// A program gets its parameter string split into arguments by the Windows
+// command-line rules, and no shell ever sees it, so nothing in it is
+// expanded, substituted or redirected. The desktop gets no parameters.
 
 #include "actions/ProgramStart.h"
 
+#include "actions/CommandLine.h"
+
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
+
+namespace {
+
+bool hasUrlScheme(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(text).hasMatch();
+}
+
+// An ELF binary or a script that names its interpreter.
+bool isProgramFile(const QFileInfo &info)
+{
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(4);
+    return start == QByteArrayLiteral("\x7f" "ELF") || start.startsWith("#!");
+}
+
+} // namespace
 
 bool startProgram(const QString &file, const QString &parameters)
 {
     if (file.isEmpty())
         return false;
-    const QFileInfo info(file);
+    if (hasUrlScheme(file))
+        return QDesktopServices::openUrl(QUrl(file));
+
+    QString path;
+    if (file.contains(u'/')) {
+        path = QFileInfo(file).absoluteFilePath();
+    } else {
+        path = QStandardPaths::findExecutable(file);
+        if (path.isEmpty())
+            return false;
+    }
+    const QFileInfo info(path);
     if (!info.exists())
         return false;
-    // The absolute path: a bare name must not be looked up in PATH, since the
-    // file that was found here is the one to run. Started programs inherit the
-    // current directory.
-    const QString path = info.absoluteFilePath();
-    if (info.isFile() && info.isExecutable())
-        return QProcess::startDetached(path, QProcess::splitCommand(parameters));
+    if (isProgramFile(info))
+        return QProcess::startDetached(path, splitWindowsCommandLine(parameters));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

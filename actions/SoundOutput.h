@@ -4,15 +4,31 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <functional>
+
+// Receives the message of a sound that failed only after PlaySound had returned.
+using SoundFailureHandler = std::function<void(const QString &message)>;
+
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
     // Plays the file and returns once playback has started. A missing file, an
     // empty name or a folder is skipped silently. Throws EMCIDeviceError when
     // the file exists but cannot be played. A sound already open is released first.
+    // A file still loading after a bounded wait does not hold up the caller: it
+    // plays as soon as it has loaded, and if it then fails, the failure handler
+    // gets the message that PlaySound would have thrown.
     virtual void PlaySound(const QString &fileName) = 0;
-    // Stops a playing sound; harmless in every state, never throws, shows nothing.
+    // Stops a playing sound, and one still loading; harmless in every state,
+    // never throws, shows nothing.
     virtual void StopSound() = 0;
+    // Gets ready for a sound that is due later, without opening any file, so
+    // that it is heard on time. Failures are silent: PlaySound reports them.
+    virtual void PrepareSound() {}
+    virtual void setLateFailureHandler(SoundFailureHandler handler) { m_lateFailure = std::move(handler); }
+
+protected:
+    SoundFailureHandler m_lateFailure;
 };
 
 // Only regular files are handed to a player: a missing name, a folder, a FIFO

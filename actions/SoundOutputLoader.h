@@ -1,8 +1,10 @@
 #pragma once
 // The program's sound output. The real one lives in the sound module
-// (SoundModule.h), loaded by the first PlaySound of a playable file; until
-// then nothing of Qt Multimedia or the audio server is in the process, which
-// keeps start-up fast and the idle program small.
+// (SoundModule.h), loaded by the first PrepareSound, or PlaySound of a
+// playable file; until then nothing of Qt Multimedia or the audio server is in
+// the process, which keeps start-up fast and the idle program small. A sound
+// that fails only after PlaySound has returned goes to the late-failure
+// handler; the main window shows it in the program's error report.
 
 #include "actions/SoundOutput.h"
 
@@ -19,6 +21,10 @@ public:
     // raises EMCIDeviceError for the file, like a sound that cannot be played.
     void PlaySound(const QString &fileName) override;
     void StopSound() override;
+    // Loads the module and lets it get ready; a module that cannot be loaded
+    // is reported by the PlaySound that follows.
+    void PrepareSound() override;
+    void setLateFailureHandler(SoundFailureHandler handler) override;
 
     bool isLoaded() const { return m_output != nullptr; }
 
@@ -26,6 +32,9 @@ public:
     static QString defaultModulePath();
 
 private:
+    // The module's sound output, loaded if need be; nullptr with the reason in *error.
+    SoundOutput *output(QString *error);
+
     QString m_modulePath;
     std::unique_ptr<SoundOutput> m_output;
 };

@@ -1,14 +1,31 @@
 #include "actions/SoundOutput_qt.h"
 
+#include "actions/MediaBackend.h"
 #include "actions/SoundLatency.h"
 #include "core/Exceptions.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+
+namespace {
+
+bool isLoaded(QMediaPlayer::MediaStatus status)
+{
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
+        || status == QMediaPlayer::BufferedMedia;
+}
+
+QString noBackendReason()
+{
+    return QStringLiteral("Qt Multimedia hat kein Wiedergabe-Backend (weder GStreamer noch FFmpeg ist installiert)");
+}
+
+} // namespace
 
 QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs) {}
 
@@ -19,6 +36,8 @@ QtSoundOutput::~QtSoundOutput()
 
 void QtSoundOutput::discardPlayer()
 {
+    m_stillLoading = false;
+    m_playerIsFresh = false;
     if (m_player)
         m_player->stop();
     m_player.reset(); // before the output it plays into
@@ -29,17 +48,33 @@ void QtSoundOutput::ensurePlayer()
 {
     if (m_player)
         return;
-    // Qt 6.4's ffmpeg backend crashes without an audio server; GStreamer does not.
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    // The player first: it starts the backend, whose audio sinks can then be tuned.
-    m_player = std::make_unique<QMediaPlayer>();
+    // The player first: it starts the backend, whose audio sinks can then be
+    // tuned. The process's first one chooses the backend.
+    static bool backendMade = false;
+    if (!backendMade) {
+        if (!withChosenMediaBackend([this] { m_player = std::make_unique<QMediaPlayer>(); }))
+            return;
+        backendMade = true;
+    } else {
+        m_player = std::make_unique<QMediaPlayer>();
+    }
     shortenSoundLatency();
     m_audioOutput = std::make_unique<QAudioOutput>();
     m_player->setAudioOutput(m_audioOutput.get());
+    m_playerIsFresh = true;
 }
 
-void QtSoundOutput::openAndWait(const QString &fileName)
+void QtSoundOutput::PrepareSound()
+{
+    // A player left from an earlier sound may still deliver that sound's end
+    // against a new file; only a fresh one is kept ready.
+    if (m_player && m_playerIsFresh)
+        return;
+    discardPlayer();
+    ensurePlayer();
+}
+
+bool QtSoundOutput::openAndWait(const QString &fileName)
 {
     QEventLoop loop;
     bool loaded = false;
@@ -53,18 +88,11 @@ void QtSoundOutput::openAndWait(const QString &fileName)
         loop.quit();
     };
     auto onStatus = [&](QMediaPlayer::MediaStatus status) {
-        switch (status) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferingMedia:
-        case QMediaPlayer::BufferedMedia:
+        if (isLoaded(status)) {
             loaded = true;
             loop.quit();
-            break;
-        case QMediaPlayer::InvalidMedia:
-            fail(QString());
-            break;
-        default:
-            break;
+        } else if (status == QMediaPlayer::InvalidMedia) {
+            fail(m_player->errorString());
         }
     };
 
@@ -74,18 +102,15 @@ void QtSoundOutput::openAndWait(const QString &fileName)
     const QMetaObject::Connection onStatusChange = QObject::connect(
         m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop, onStatus);
 
+    m_playerIsFresh = false;
     m_player->setSource(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
     if (!loaded && !failed)
         onStatus(m_player->mediaStatus());
 
-    bool timedOut = false;
     if (!loaded && !failed) {
         QTimer deadline;
         deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
+        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
         deadline.start(m_openTimeoutMs);
         // A click must not re-enter the window while the expiry is under way.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -94,18 +119,51 @@ void QtSoundOutput::openAndWait(const QString &fileName)
     QObject::disconnect(onStatusChange);
 
     if (loaded && !failed)
-        return;
-
+        return true;
+    if (!failed)
+        return false; // still loading: a slow disk or a network share
     // Nothing stays open after a failure.
     discardPlayer();
-    if (timedOut && !failed) {
-        throw EMCIDeviceError(cannotPlaySoundMessage(
-            fileName, QStringLiteral("sie wurde nicht innerhalb von %1 Sekunden geladen")
-                              .arg(m_openTimeoutMs / 1000.0)));
-    }
     if (firstError.isEmpty())
         firstError = QStringLiteral("Unbekannter Fehler-Code");
     throw EMCIDeviceError(cannotPlaySoundMessage(fileName, firstError));
+}
+
+void QtSoundOutput::playWhenLoaded(const QString &fileName)
+{
+    m_stillLoading = true;
+    QMediaPlayer *player = m_player.get();
+    auto failLate = [this, player, fileName](const QString &reason) {
+        if (!m_stillLoading || player != m_player.get())
+            return;
+        m_stillLoading = false;
+        player->stop();
+        const QString message =
+            cannotPlaySoundMessage(fileName, reason.isEmpty() ? QStringLiteral("Unbekannter Fehler-Code") : reason);
+        // Reported from the event loop, not from inside the player's signal.
+        if (m_lateFailure) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      [handler = m_lateFailure, message] { handler(message); },
+                                      Qt::QueuedConnection);
+        }
+    };
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                     [this, player, failLate](QMediaPlayer::MediaStatus status) {
+                         if (!m_stillLoading || player != m_player.get())
+                             return;
+                         if (isLoaded(status)) {
+                             m_stillLoading = false;
+                             player->play();
+                         } else if (status == QMediaPlayer::InvalidMedia) {
+                             failLate(player->errorString());
+                         }
+                     });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player,
+                     [failLate](QMediaPlayer::Error, const QString &text) { failLate(text); });
+    if (isLoaded(player->mediaStatus())) { // loaded just as the wait ended
+        m_stillLoading = false;
+        player->play();
+    }
 }
 
 void QtSoundOutput::PlaySound(const QString &fileName)
@@ -116,15 +174,22 @@ void QtSoundOutput::PlaySound(const QString &fileName)
     // that is given a new file may still deliver the old pipeline's end of
     // stream against it and stop the new sound before a sample is heard; a
     // fresh player (a few milliseconds once the backend is loaded) cannot.
-    discardPlayer();
+    // A player made ready by PrepareSound has had no file yet and is used.
+    if (!m_playerIsFresh)
+        discardPlayer();
     ensurePlayer();
-    openAndWait(fileName);
-    m_player->play();
+    if (!m_player)
+        throw EMCIDeviceError(cannotPlaySoundMessage(fileName, noBackendReason()));
+    if (openAndWait(fileName))
+        m_player->play();
+    else
+        playWhenLoaded(fileName);
 }
 
 void QtSoundOutput::StopSound()
 {
     try {
+        m_stillLoading = false; // a sound stopped while loading stays silent
         if (m_player)
             m_player->stop();
     } catch (...) {

@@ -1,8 +1,8 @@
 #pragma once
 // The sound output on Qt Multimedia (GStreamer backend): at most one media
-// player, made by PlaySound and never before. The program itself does not link
-// it: it lives in the sound module (SoundModule.cpp), which SoundOutputLoader
-// loads on the first sound.
+// player, made by PrepareSound or PlaySound and never before. The program
+// itself does not link it: it lives in the sound module (SoundModule.cpp),
+// which SoundOutputLoader loads when a sound is first due.
 
 #include "actions/SoundOutput.h"
 
@@ -14,25 +14,34 @@ class QMediaPlayer;
 
 class QtSoundOutput : public SoundOutput {
 public:
-    // How long PlaySound waits at most for a file to load or fail.
-    static constexpr int DefaultOpenTimeoutMs = 3000;
+    // How long PlaySound waits at most for a file to load or fail. A file still
+    // loading then plays when it has loaded, while the caller goes on.
+    static constexpr int DefaultOpenTimeoutMs = 2000;
 
     explicit QtSoundOutput(int openTimeoutMs = DefaultOpenTimeoutMs);
     ~QtSoundOutput() override;
 
     void PlaySound(const QString &fileName) override;
     void StopSound() override;
+    void PrepareSound() override;
 
-    // Whether a player exists: each playable PlaySound makes a fresh one (the
+    // Whether a player exists: each playable PlaySound uses a fresh one (the
     // first of them loads the media backend); a file that fails to open leaves none.
     bool hasPlayer() const { return m_player != nullptr; }
+    // Whether a file that PlaySound gave up waiting for is still loading.
+    bool isStillLoading() const { return m_stillLoading; }
 
 private:
     void ensurePlayer();
     void discardPlayer();
-    void openAndWait(const QString &fileName);
+    // True when the file has loaded, false when it is still loading; throws
+    // EMCIDeviceError when it failed.
+    bool openAndWait(const QString &fileName);
+    void playWhenLoaded(const QString &fileName);
 
     int m_openTimeoutMs;
     std::unique_ptr<QAudioOutput> m_audioOutput;
     std::unique_ptr<QMediaPlayer> m_player;
+    bool m_playerIsFresh = false; // made, and no file given to it yet
+    bool m_stillLoading = false;
 };

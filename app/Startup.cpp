@@ -29,16 +29,30 @@ QIcon programIcon()
     return icon;
 }
 
+bool g_displaySettingIsOurs = false;
+
 } // namespace
 
 void prepareDisplayConnection()
 {
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
+        g_displaySettingIsOurs = true;
+    }
+}
+
+void forgetDisplayConnectionSettings()
+{
+    // Read once, as the display connection is made: the programs that the
+    // expiry starts get the environment as the user had it.
+    if (g_displaySettingIsOurs)
+        qunsetenv("QT_XCB_NO_MITSHM");
+    g_displaySettingIsOurs = false;
 }
 
 int runLumboTimer(QApplication &app)
 {
+    forgetDisplayConnectionSettings();
     // Set before any window exists: the main window reads it while it is created.
     OptionsFileName = executableFolder() + QStringLiteral("options.ini");
     QApplication::setApplicationName(applicationTitle());

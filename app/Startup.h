@@ -8,6 +8,9 @@ class QApplication;
 // back, which wakes the program a second time on every tick, while the repaint
 // itself (the time display) is small. A value already in the environment wins.
 void prepareDisplayConnection();
+// Takes back from the environment what prepareDisplayConnection set, once the
+// QApplication exists, so that started programs do not inherit it.
+void forgetDisplayConnectionSettings();
 
 // Fixes the options file's path, creates and shows the main window, runs the
 // event loop until the main window closes, and cleans up. The About and Info

@@ -94,11 +94,21 @@ const QStringList &OpenFileDialog::nameFilters()
 
 std::optional<QString> OpenFileDialog::chooseFile(QWidget *parent)
 {
+    return choose(parent, QStringLiteral("wav"));
+}
+
+std::optional<QString> OpenFileDialog::chooseProgramFile(QWidget *parent)
+{
+    return choose(parent, QString());
+}
+
+std::optional<QString> OpenFileDialog::choose(QWidget *parent, const QString &defaultSuffix)
+{
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFile); // path and file must exist
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(nameFilters());
-    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    dialog.setDefaultSuffix(defaultSuffix);
     dialog.setSizeGripEnabled(true);
     new DetailColumnsFit(&dialog);
     if (!m_lastFilter.isEmpty())

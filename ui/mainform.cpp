@@ -14,6 +14,7 @@
 #include "ui/ClassicLook.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
+#include "ui/InformationBox.h"
 #include "ui/Placement.h"
 #include "ui/TimeEditLimit.h"
 
@@ -31,6 +32,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <limits>
 
 TFrmMain *FrmMain = nullptr;
 
@@ -102,6 +106,9 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     buildMenu();
     applyAccessibleNames(this);
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
+    // A sound that fails only after the expiry's steps went on is reported like any other error.
+    if (m_services.sound)
+        m_services.sound->setLateFailureHandler([](const QString &message) { reportException(message); });
     guarded([this] { FormCreate(); });
 }
 
@@ -180,6 +187,8 @@ void TFrmMain::buildControls()
     ChkTextAusgeben = makeCheckBox(GrAktion, "ChkTextAusgeben", QStringLiteral("Text Ausgeben"),
                                    16, 200, 97, 17, false);
     EdText = makeEdit(GrAktion, "EdText", QStringLiteral("Der Counter ist abgelaufen!!!"), 24, 224, 369, 21);
+    // A pasted text is kept whole for the message (the options file keeps its start).
+    EdText->setMaxLength(std::numeric_limits<int>::max());
 
     GrZeit = place(new QGroupBox(QStringLiteral("Zeit"), client), "GrZeit", 152, 280, 273, 81);
     LaStunden = makeLabel(GrZeit, "LaStunden", QStringLiteral("Stunden:"), 16, 24);
@@ -424,6 +433,16 @@ void TFrmMain::BtnStartClick()
     // A new countdown: the last expiry's notification has served its purpose.
     if (m_countdown.isRunning() && m_services.notification)
         m_services.notification->withdraw();
+    // The inputs stay disabled until the expiry, so the sound due then is
+    // known now: the sound output gets ready for it (without opening the
+    // file), once START has been drawn, so that it is heard on time.
+    if (m_countdown.isRunning() && m_services.sound && ChkSoundAbspielen->isChecked()
+        && isPlayableSoundFile(EdSoundAbspielen->text())) {
+        QTimer::singleShot(50, this, [this] {
+            if (m_countdown.isRunning())
+                m_services.sound->PrepareSound();
+        });
+    }
 }
 
 void TFrmMain::BtnStopClick()
@@ -444,7 +463,10 @@ void TFrmMain::BtnSoundAbspielenClick()
 
 void TFrmMain::BtnProgStartenClick()
 {
-    pickInto(EdProgramm);
+    if (!m_services.fileChooser)
+        return;
+    if (const auto file = m_services.fileChooser->chooseProgramFile(this))
+        EdProgramm->setText(*file); // saves when it differs from the current text
 }
 
 void TFrmMain::pickInto(QLineEdit *edit)
@@ -552,11 +574,6 @@ QString TFrmMain::messageText() const { return EdText->text(); }
 
 void TFrmMain::showInformation(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Informationen"), text, QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("Informationen"));
-    box.setTextFormat(Qt::PlainText);
-    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
+    InformationBox box(text, this);
     box.exec();
 }

@@ -1,21 +1,15 @@
-// Starting a program or opening a document: a real child process that records
-// its arguments, and Qt's URL handler hook standing in for the desktop.
+// Starting a program or opening a document, with real child processes: a
+// recorder program that writes down its arguments, and the real xdg-open,
+// which finds a recording handler through a private XDG_DATA_HOME and
+// XDG_CONFIG_HOME (a .desktop entry and a mimeapps.list), as a desktop's
+// default application would be found.
 
 #include "actions/ProgramStart.h"
 
-#include <QDesktopServices>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
-// Receives what would otherwise go to the desktop's default application.
-class DesktopOpenRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TestProgramStart : public QObject {
     Q_OBJECT
@@ -25,64 +19,112 @@ private slots:
     void init();
     void cleanupTestCase();
 
-    void executableGetsLiteralArguments_data();
-    void executableGetsLiteralArguments();
-    void bareNameRunsTheFileInTheCurrentFolder();
-    void otherFilesGoToTheDesktop_data();
-    void otherFilesGoToTheDesktop();
+    void programGetsTheArgumentsOfTheWindowsRules_data();
+    void programGetsTheArgumentsOfTheWindowsRules();
+    void bareNameIsLookedUpOnThePath_data();
+    void bareNameIsLookedUpOnThePath();
+    void desktopOpensWhatIsNoProgram_data();
+    void desktopOpensWhatIsNoProgram();
     void nothingToStart_data();
     void nothingToStart();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    QStringList recordedRun() const;
+    bool writeScript(const QString &name, const QByteArray &body, bool executable = true);
+    static QStringList readRecord(const QString &file);
 
     QTemporaryDir m_dir;
-    DesktopOpenRecorder m_desktop;
-    QString m_recorder;
-    QString m_record;
+    QString m_programRecord;
+    QString m_desktopRecord;
+    QByteArray m_oldPath;
 };
+
+bool TestProgramStart::writeScript(const QString &name, const QByteArray &body, bool executable)
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size())
+        return false;
+    file.close();
+    return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
 
 void TestProgramStart::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_desktop, "open");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty(),
+             "xdg-open is missing (xdg-utils)");
+    const QByteArray dir = QFile::encodeName(m_dir.path());
 
     // Writes its working folder and then each argument, NUL-terminated, so
     // that spaces, quotes and newlines arrive unchanged.
-    m_record = path(QStringLiteral("record"));
-    m_recorder = path(QStringLiteral("recorder.sh"));
-    QFile script(m_recorder);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "{ printf '%s\\0' \"$PWD\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \""
-                 + QFile::encodeName(m_record) + ".tmp\"\n"
-                 "mv \"" + QFile::encodeName(m_record) + ".tmp\" \"" + QFile::encodeName(m_record) + "\"\n");
-    script.close();
-    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    m_programRecord = path(QStringLiteral("program-record"));
+    const QByteArray recorder = "#!/bin/sh\n"
+                                "{ printf '%s\\0' \"$PWD\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \""
+                                + dir + "/program-record.tmp\"\n"
+                                "mv \"" + dir + "/program-record.tmp\" \"" + dir + "/program-record\"\n";
+    QVERIFY(writeScript(QStringLiteral("recorder.sh"), recorder));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(writeScript(QStringLiteral("bin/lumbo-test-recorder"), recorder));
+
+    // The desktop's default application for everything the tests open.
+    m_desktopRecord = path(QStringLiteral("desktop-record"));
+    QVERIFY(writeScript(QStringLiteral("desktop-handler.sh"),
+                        "#!/bin/sh\n"
+                        "{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"" + dir + "/desktop-record.tmp\"\n"
+                        "mv \"" + dir + "/desktop-record.tmp\" \"" + dir + "/desktop-record\"\n"));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("data/applications")));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("config")));
+    QFile entry(path(QStringLiteral("data/applications/lumbo-test-handler.desktop")));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + dir + "/desktop-handler.sh %u\n");
+    entry.close();
+    QFile mimeapps(path(QStringLiteral("config/mimeapps.list")));
+    QVERIFY(mimeapps.open(QIODevice::WriteOnly));
+    mimeapps.write("[Default Applications]\n"
+                   "text/plain=lumbo-test-handler.desktop\n"
+                   "inode/directory=lumbo-test-handler.desktop\n"
+                   "x-scheme-handler/https=lumbo-test-handler.desktop\n"
+                   "x-scheme-handler/http=lumbo-test-handler.desktop\n"
+                   "x-scheme-handler/mailto=lumbo-test-handler.desktop\n");
+    mimeapps.close();
+    // xdg-open's own way for a desktop it does not know, with our handler first;
+    // it looks at file types only when it sees a display, and never opens one.
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+    qputenv("DISPLAY", ":lumbo-test");
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("BROWSER");
 
     QFile document(path(QStringLiteral("notes.txt")));
     QVERIFY(document.open(QIODevice::WriteOnly));
     document.write("a document\n");
+    document.close();
+    // As every file on a FAT, exFAT or NTFS drive looks.
+    QVERIFY(writeScript(QStringLiteral("executable-notes.txt"), "a document with the executable bit\n"));
+    QVERIFY(writeScript(QStringLiteral("script-without-interpreter"), "echo this is no program\n"));
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
     QVERIFY(QDir::setCurrent(m_dir.path()));
+
+    m_oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(path(QStringLiteral("bin"))) + ':' + m_oldPath);
 }
 
 void TestProgramStart::init()
 {
-    m_desktop.opened.clear();
-    QFile::remove(m_record);
+    QFile::remove(m_programRecord);
+    QFile::remove(m_desktopRecord);
 }
 
 void TestProgramStart::cleanupTestCase()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qputenv("PATH", m_oldPath);
     QDir::setCurrent(QDir::tempPath());
 }
 
-QStringList TestProgramStart::recordedRun() const
+QStringList TestProgramStart::readRecord(const QString &file)
 {
-    QFile record(m_record);
+    QFile record(file);
     if (!record.open(QIODevice::ReadOnly))
         return {};
     QStringList fields = QString::fromUtf8(record.readAll()).split(QChar(0));
@@ -90,12 +132,12 @@ QStringList TestProgramStart::recordedRun() const
     return fields;
 }
 
-void TestProgramStart::executableGetsLiteralArguments_data()
+void TestProgramStart::programGetsTheArgumentsOfTheWindowsRules_data()
 {
     QTest::addColumn<QString>("parameters");
     QTest::addColumn<QStringList>("arguments");
 
-    // Split as a shell splits words, but nothing is expanded or redirected.
+    // Nothing is expanded, substituted or redirected.
     QTest::newRow("quotes, variable, separator")
         << QStringLiteral("a \"b c\" $HOME ; rm x")
         << QStringList{"a", "b c", "$HOME", ";", "rm", "x"};
@@ -103,48 +145,95 @@ void TestProgramStart::executableGetsLiteralArguments_data()
         << QStringLiteral("$(touch pwned) `id` > out | cat && *")
         << QStringList{"$(touch", "pwned)", "`id`", ">", "out", "|", "cat", "&&", "*"};
     QTest::newRow("no parameters") << QString() << QStringList{};
-    QTest::newRow("spaces only") << QStringLiteral("   ") << QStringList{};
-    // Only double quotes group words, as on a Windows command line.
+    QTest::newRow("blanks only") << QStringLiteral(" \t ") << QStringList{};
+    // Only double quotes group words.
     QTest::newRow("single quotes are literal")
         << QStringLiteral("'one two'") << QStringList{"'one", "two'"};
     QTest::newRow("umlauts") << QStringLiteral("Grüße \"Ä Ö\"") << QStringList{"Grüße", "Ä Ö"};
+    QTest::newRow("empty argument") << QStringLiteral("\"\"") << QStringList{""};
+    QTest::newRow("empty arguments between others")
+        << QStringLiteral("a \"\" b \"\"") << QStringList{"a", "", "b", ""};
+    QTest::newRow("quoted part inside a word") << QStringLiteral("--name=\"A B\"x") << QStringList{"--name=A Bx"};
+    QTest::newRow("doubled quote inside quotes") << QStringLiteral("\"say \"\"hi\"\"\"") << QStringList{"say \"hi\""};
+    QTest::newRow("escaped quote") << QStringLiteral("\\\"x\\\"") << QStringList{"\"x\""};
+    QTest::newRow("backslashes before a quote")
+        << QStringLiteral("a\\\\\"b c\" d\\\\\\\"e") << QStringList{"a\\b c", "d\\\"e"};
+    QTest::newRow("other backslashes are literal")
+        << QStringLiteral("C:\\Temp\\ \\\\server\\share") << QStringList{"C:\\Temp\\", "\\\\server\\share"};
+    QTest::newRow("unclosed quote runs to the end") << QStringLiteral("\"a b") << QStringList{"a b"};
 }
 
-void TestProgramStart::executableGetsLiteralArguments()
+void TestProgramStart::programGetsTheArgumentsOfTheWindowsRules()
 {
     QFETCH(QString, parameters);
     QFETCH(QStringList, arguments);
 
-    QVERIFY(startProgram(m_recorder, parameters));
-    QTRY_VERIFY(QFile::exists(m_record));
+    QVERIFY(startProgram(path(QStringLiteral("recorder.sh")), parameters));
+    QTRY_VERIFY(QFile::exists(m_programRecord));
     // The started program inherits the current folder.
-    QCOMPARE(recordedRun(), QStringList{m_dir.path()} + arguments);
-    QVERIFY(m_desktop.opened.isEmpty());
+    QCOMPARE(readRecord(m_programRecord), QStringList{m_dir.path()} + arguments);
     QVERIFY(!QFile::exists(path(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(path(QStringLiteral("out"))));
+    QVERIFY(!QFile::exists(m_desktopRecord));
 }
 
-void TestProgramStart::bareNameRunsTheFileInTheCurrentFolder()
-{
-    // No slash in the name: still the file found here, not a search of PATH.
-    QVERIFY(startProgram(QStringLiteral("recorder.sh"), QStringLiteral("x")));
-    QTRY_VERIFY(QFile::exists(m_record));
-    QCOMPARE(recordedRun(), (QStringList{m_dir.path(), QStringLiteral("x")}));
-}
-
-void TestProgramStart::otherFilesGoToTheDesktop_data()
+void TestProgramStart::bareNameIsLookedUpOnThePath_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("document") << path(QStringLiteral("notes.txt"));
-    QTest::newRow("document by relative name") << QStringLiteral("notes.txt");
-    QTest::newRow("folder") << path(QStringLiteral("folder"));
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("program on the path") << QStringLiteral("lumbo-test-recorder") << true;
+    // The current folder is no part of the search, as in a shell.
+    QTest::newRow("program in the current folder only") << QStringLiteral("recorder.sh") << false;
+    QTest::newRow("unknown name") << QStringLiteral("lumbo-no-such-program") << false;
+    QTest::newRow("relative path in the current folder") << QStringLiteral("./recorder.sh") << true;
 }
 
-void TestProgramStart::otherFilesGoToTheDesktop()
+void TestProgramStart::bareNameIsLookedUpOnThePath()
 {
     QFETCH(QString, name);
+    QFETCH(bool, runs);
+    QCOMPARE(startProgram(name, QStringLiteral("x \"\"")), runs);
+    if (runs) {
+        QTRY_VERIFY(QFile::exists(m_programRecord));
+        QCOMPARE(readRecord(m_programRecord), (QStringList{m_dir.path(), QStringLiteral("x"), QString()}));
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(m_programRecord));
+    }
+    QVERIFY(!QFile::exists(m_desktopRecord));
+}
+
+void TestProgramStart::desktopOpensWhatIsNoProgram_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("handed");
+
+    const QString dir = m_dir.path() + u'/';
+    QTest::newRow("document") << dir + "notes.txt" << dir + "notes.txt";
+    QTest::newRow("document by relative path") << QStringLiteral("./notes.txt") << dir + "notes.txt";
+    QTest::newRow("document with the executable bit")
+        << dir + "executable-notes.txt" << dir + "executable-notes.txt";
+    QTest::newRow("script without #! line")
+        << dir + "script-without-interpreter" << dir + "script-without-interpreter";
+    QTest::newRow("folder") << dir + "folder" << dir + "folder";
+    QTest::newRow("web address") << QStringLiteral("https://www.example.org/a?b=c")
+                                 << QStringLiteral("https://www.example.org/a?b=c");
+    QTest::newRow("mail address") << QStringLiteral("mailto:timer@example.org")
+                                  << QStringLiteral("mailto:timer@example.org");
+}
+
+void TestProgramStart::desktopOpensWhatIsNoProgram()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, handed);
+    // The parameters are the program's; the desktop does not get them.
     QVERIFY(startProgram(name, QStringLiteral("ignored parameters")));
-    QCOMPARE(m_desktop.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath())});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_desktopRecord), 10000);
+    const QStringList opened = readRecord(m_desktopRecord);
+    QCOMPARE(opened.size(), 1);
+    // xdg-open hands a local file on as a path or as a file: URL.
+    QVERIFY2(opened[0] == handed || QUrl(opened[0]) == QUrl::fromLocalFile(handed), qPrintable(opened[0]));
+    QVERIFY(!QFile::exists(m_programRecord));
 }
 
 void TestProgramStart::nothingToStart_data()
@@ -152,13 +241,16 @@ void TestProgramStart::nothingToStart_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("empty name") << QString();
     QTest::newRow("missing file") << path(QStringLiteral("missing.sh"));
+    QTest::newRow("missing bare name") << QStringLiteral("missing.txt");
 }
 
 void TestProgramStart::nothingToStart()
 {
     QFETCH(QString, name);
     QVERIFY(!startProgram(name, QStringLiteral("a b")));
-    QVERIFY(m_desktop.opened.isEmpty());
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(m_desktopRecord));
+    QVERIFY(!QFile::exists(m_programRecord));
 }
 
 QTEST_MAIN(TestProgramStart)

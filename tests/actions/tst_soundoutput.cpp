@@ -53,7 +53,9 @@ private slots:
 
     void refusesWhatItCannotPlay_data();
     void refusesWhatItCannotPlay();
-    void givesUpAfterTheBoundedWait();
+    void slowFilePlaysOnceLoaded();
+    void slowFileStoppedWhileLoadingStaysSilent();
+    void slowFileThatFailsIsReportedOnce();
 
     void stops_data();
     void stops();
@@ -247,19 +249,82 @@ void TestSoundOutput::refusesWhatItCannotPlay()
     QVERIFY(sink.heard().audible);
 }
 
-void TestSoundOutput::givesUpAfterTheBoundedWait()
+// ---- files that load slowly (the first read of a "slow-*" file is held up) --
+
+void TestSoundOutput::slowFilePlaysOnceLoaded()
 {
     REQUIRE_SINK();
-    // Far too short for any file to load.
-    QtSoundOutput sound(1);
-    const QString file = tone(440, 1.0);
-    try {
-        sound.PlaySound(file);
-        QFAIL("loading cannot finish within a millisecond");
-    } catch (const EMCIDeviceError &e) {
-        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QStringLiteral("Sekunden")), qPrintable(e.message()));
-    }
+    const int slowReadMs = qEnvironmentVariableIntValue("LUMBO_SLOW_READ_MS");
+    if (slowReadMs < 2000)
+        QSKIP("run by ctest, which preloads the slow-read library");
+    const QString file = path(QStringLiteral("slow-a.wav"));
+    QVERIFY(TestSounds::writeToneWav(file, 550, 1.0));
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    QtSoundOutput sound(500);
+    int lateFailures = 0;
+    sound.setLateFailureHandler([&](const QString &) { ++lateFailures; });
+
+    const auto called = Clock::now();
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(file));
+    const auto returned = Clock::now();
+    // Back after the bounded wait, long before the file has loaded.
+    QVERIFY2(seconds(returned - called) < 1.5, qPrintable(QString::number(seconds(returned - called))));
+    QVERIFY(sound.isStillLoading());
+
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard(called).audible, slowReadMs + 3000);
+    waitFor(1300ms);
+    const SinkCapture::Heard heard = sink.heard(called);
+    QVERIFY2(seconds(heard.firstAudible - called) > slowReadMs / 1000.0 - 0.3,
+             qPrintable(QString::number(seconds(heard.firstAudible - called))));
+    QVERIFY2(qAbs(heard.audibleSeconds - 1.0) < 0.25, qPrintable(QString::number(heard.audibleSeconds)));
+    QVERIFY2(qAbs(heard.frequencyHz - 550) < 550 * 0.05, qPrintable(QString::number(heard.frequencyHz)));
+    QVERIFY(!sound.isStillLoading());
+    QCOMPARE(lateFailures, 0);
+}
+
+void TestSoundOutput::slowFileStoppedWhileLoadingStaysSilent()
+{
+    REQUIRE_SINK();
+    const int slowReadMs = qEnvironmentVariableIntValue("LUMBO_SLOW_READ_MS");
+    if (slowReadMs < 2000)
+        QSKIP("run by ctest, which preloads the slow-read library");
+    const QString file = path(QStringLiteral("slow-b.wav"));
+    QVERIFY(TestSounds::writeToneWav(file, 440, 1.0));
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    QtSoundOutput sound(300);
+    sound.PlaySound(file);
+    QVERIFY(sound.isStillLoading());
+    sound.StopSound(); // a right click on the window while it loads
+    QVERIFY(!sound.isStillLoading());
+    waitFor(std::chrono::milliseconds(slowReadMs) + 1500ms);
+    QVERIFY2(!sink.heard().audible, "a stopped sound played once it had loaded");
+}
+
+void TestSoundOutput::slowFileThatFailsIsReportedOnce()
+{
+    REQUIRE_SINK();
+    const int slowReadMs = qEnvironmentVariableIntValue("LUMBO_SLOW_READ_MS");
+    if (slowReadMs < 2000)
+        QSKIP("run by ctest, which preloads the slow-read library");
+    const QString file = path(QStringLiteral("slow-text.wav"));
+    QVERIFY(TestSounds::writeFile(file, "This is a plain text file, not a sound.\n"));
+    QtSoundOutput sound(300);
+    QStringList late;
+    sound.setLateFailureHandler([&](const QString &message) { late << message; });
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(file));
+    QVERIFY(late.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!late.isEmpty(), slowReadMs + 3000);
+    waitFor(1000ms);
+    QCOMPARE(late.size(), 1);
+    static const QRegularExpression form(
+        QStringLiteral("^Die Sounddatei \"(.+)\" kann nicht abgespielt werden: (.*\\S.*)$"));
+    const QRegularExpressionMatch match = form.match(late[0]);
+    QVERIFY2(match.hasMatch(), qPrintable(late[0]));
+    QCOMPARE(match.captured(1), file);
+    QVERIFY(!sound.isStillLoading());
+    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
 }
 
 // ---- stopping ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -118,6 +119,8 @@ private slots:
     void expiryMessageIsPlainText();
     void expiryNotifiesUntilTheNextStart_data();
     void expiryNotifiesUntilTheNextStart();
+    void expiryMessageFitsOnTheScreen_data();
+    void expiryMessageFitsOnTheScreen();
     void layoutAndMenu();
     void groupBoxCaptionSitsInTheFrameLine_data();
     void groupBoxCaptionSitsInTheFrameLine();
@@ -629,7 +632,8 @@ void TestMainForm::expiryNotifiesUntilTheNextStart()
     QVERIFY2(f.notification.calls.filter("show:").isEmpty(), "a notification before the expiry");
     f.notification.calls.clear();
 
-    QTimer::singleShot(0, [] {
+    // Bound to the window, so that it cannot outlive this test and close the next test's box.
+    QTimer::singleShot(0, &w, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
             QTest::keyClick(box, Qt::Key_Return);
     });
@@ -647,6 +651,65 @@ void TestMainForm::expiryNotifiesUntilTheNextStart()
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
     QVERIFY(w.countdown().isRunning());
     QCOMPARE(f.notification.calls, QStringList({"withdraw"}));
+}
+
+void TestMainForm::expiryMessageFitsOnTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("closingKey");
+
+    QString lines;
+    for (int i = 1; i <= 3000; ++i)
+        lines += QStringLiteral("Zeile %1\n").arg(i);
+    QString mebibyte;
+    while (mebibyte.size() < 1024 * 1024)
+        mebibyte += QStringLiteral("Aufstehen, die Zeit ist um! ");
+    QTest::newRow("short") << QStringLiteral("Aufstehen!") << int(Qt::Key_Return);
+    QTest::newRow("3000 lines") << lines << int(Qt::Key_Escape);
+    QTest::newRow("1 MiB pasted") << mebibyte << int(Qt::Key_Return);
+    QTest::newRow("one endless word") << QString(200000, u'x') << int(Qt::Key_Escape);
+}
+
+void TestMainForm::expiryMessageFitsOnTheScreen()
+{
+    QFETCH(QString, text);
+    QFETCH(int, closingKey);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    w.ChkSoundAbspielen->setChecked(false);
+    w.ChkTextAusgeben->setChecked(true);
+    // Pasted, as a user would bring in a long text.
+    QApplication::clipboard()->setText(text);
+    w.EdText->selectAll();
+    w.EdText->paste();
+    QCOMPARE(w.EdText->text().size(), text.size());
+    w.EdMinuten->setText("0");
+    w.BtnStartClick();
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = true;
+        const QRect screen = box->screen()->availableGeometry();
+        const QRect frame = box->frameGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("box %1,%2 %3x%4 on a %5x%6 screen")
+                                                        .arg(frame.x()).arg(frame.y()).arg(frame.width())
+                                                        .arg(frame.height()).arg(screen.width()).arg(screen.height())));
+        // Centred on the screen, not on the main window.
+        QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 2);
+        QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 2);
+        QCOMPARE(box->text(), text); // the whole text
+        QPushButton *ok = box->findChild<QPushButton *>();
+        QVERIFY(ok);
+        QVERIFY(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        QTest::keyClick(box, Qt::Key(closingKey));
+    });
+    w.countdown().TimerTimer();
+    QVERIFY(shown);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestMainForm::layoutAndMenu()

@@ -1,0 +1,184 @@
+// How soon the first sound of a run is heard, as the user meets it: a fresh
+// program with its real main window on a private Xvfb, the real sound module,
+// a one-second countdown started with START; measured from the expiring tick
+// to the first loud sample at the test PulseAudio's pipe sink.
+//   sound-latency-window          median over fresh processes
+//   idle-wakeups-sound-ready      wakeups of all threads per second while a
+//                                 countdown runs with the sound made ready at
+//                                 START (from its 2nd to its 8th second)
+//   idle-wakeups-no-sound         the same without "Sound abspielen" (the floor)
+// Runs under scripts/with-test-services.
+
+#include "BenchSupport.h"
+#include "SinkCapture.h"
+
+#include "actions/ProgramStart.h"
+#include "actions/Shutdown.h"
+#include "actions/SoundOutputLoader.h"
+#include "app/Startup.h"
+#include "settings/UTypen.h"
+#include "ui/FileChooser.h"
+#include "ui/mainform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+struct NoChooser : FileChooser {
+    std::optional<QString> chooseFile(QWidget *) override { return std::nullopt; }
+};
+
+// Notes when the countdown's timer last fired, before the countdown acts on it.
+class TickClock : public QObject {
+public:
+    Clock::time_point lastTick;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            lastTick = Clock::now();
+        return false;
+    }
+};
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One run in this process: prints the latency in ms (or, with idle, the
+// wakeups per second while the countdown runs), or fails.
+int oneRun(int argc, char **argv, bool idle, bool withSound)
+{
+    prepareDisplayConnection(); // as the program does
+    QApplication app(argc, argv);
+    forgetDisplayConnectionSettings();
+
+    // Not in the idle run: its reader thread wakes fifty times a second.
+    SinkCapture sink;
+    QString error;
+    if (!idle && !sink.start(&error)) {
+        std::fprintf(stderr, "bench-sound-window: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTemporaryDir dir;
+    OptionsFileName = dir.filePath(QStringLiteral("options.ini"));
+    QFile options(OptionsFileName);
+    if (!options.open(QIODevice::WriteOnly))
+        return 1;
+    options.write(idle ? "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=10\r\n"
+                       : "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=1\r\n");
+    options.write(withSound ? "isSound=1\r\n" : "isSound=0\r\n");
+    options.write("SoundFile=" LUMBO_GONG_WAV
+                  "\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\nisTextAusgeben=0\r\n");
+    options.close();
+
+    SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
+    ComputerShutdown shutdown;
+    ProgramStarter starter;
+    NoChooser chooser;
+    TFrmMain window(MainWindowServices{&sound, &shutdown, &starter, &chooser});
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 10000)
+        waitMs(10);
+    waitMs(300); // the first picture drawn, the sink's backlog gone
+
+    TickClock ticks;
+    window.countdown().timer().installEventFilter(&ticks);
+    window.BtnStart->click();
+    if (idle) {
+        waitMs(2000);
+        const Usage before = processUsage();
+        waitMs(6000);
+        const Usage used = processUsage() - before;
+        std::printf("%.2f\n", used.wakeups / 6.0);
+        return 0;
+    }
+    waited.restart();
+    while (window.LaZeit->text() != u"Der Timer ist abgelaufen!" && waited.elapsed() < 5000)
+        waitMs(5);
+    const Clock::time_point expiredTick = ticks.lastTick;
+    waited.restart();
+    while (waited.elapsed() < 3000) {
+        waitMs(5);
+        const SinkCapture::Heard heard = sink.heard(expiredTick);
+        if (heard.audible) {
+            std::printf("%.1f\n", std::chrono::duration<double, std::milli>(heard.firstAudible - expiredTick).count());
+            sound.StopSound();
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "bench-sound-window: nothing was heard\n");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::string(argv[1]) == "--one-run")
+        return oneRun(argc, argv, false, true);
+    if (argc > 1 && std::string(argv[1]) == "--idle-run")
+        return oneRun(argc, argv, true, true);
+    if (argc > 1 && std::string(argv[1]) == "--idle-run-no-sound")
+        return oneRun(argc, argv, true, false);
+    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty()) {
+        std::fprintf(stderr, "bench-sound-window: %s\n", qPrintable(why));
+        return 0;
+    }
+    Xvfb xvfb;
+    if (!xvfb.start()) {
+        std::fprintf(stderr, "bench-sound-window: cannot start Xvfb\n");
+        return 1;
+    }
+    QTemporaryDir runtime;
+    const std::vector<std::string> environment = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
+                                                  "XDG_RUNTIME_DIR=" + runtime.path().toStdString()};
+    std::vector<double> latencies;
+    for (int run = 0; run < 7; ++run) {
+        Child child;
+        if (!child.start({argv[0], "--one-run"}, environment))
+            continue;
+        std::string line;
+        if (child.readLine(line, std::chrono::seconds(30)) && !line.empty())
+            latencies.push_back(std::atof(line.c_str()));
+        child.stop();
+    }
+    if (latencies.size() < 5) {
+        std::fprintf(stderr, "bench-sound-window: the sound did not always reach the sink\n");
+        return 1;
+    }
+    std::printf("sound-latency-window: %.0f ms\n", median(latencies));
+
+    for (const char *mode : {"--idle-run", "--idle-run-no-sound"}) {
+        Child child;
+        std::string line;
+        if (!child.start({argv[0], mode}, environment) || !child.readLine(line, std::chrono::seconds(60))
+            || line.empty()) {
+            std::fprintf(stderr, "bench-sound-window: the idle countdown did not run\n");
+            return 1;
+        }
+        std::printf("%s: %.2f /s\n", std::string(mode) == "--idle-run" ? "idle-wakeups-sound-ready"
+                                                                      : "idle-wakeups-no-sound",
+                    std::atof(line.c_str()));
+    }
+    return 0;
+}

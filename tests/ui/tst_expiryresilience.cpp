@@ -1,0 +1,376 @@
+// The expiry through the real main window when the world is slow or odd: a
+// sound file whose first read takes seconds (this test runs with
+// SlowFirstRead preloaded, which holds up the first read of each file named
+// "slow-*"), a system bus that takes the connection and never answers, and
+// what a started program finds in its environment.
+
+#include "PrivateBus.h"
+#include "RealMainWindow.h"
+#include "SinkCapture.h"
+#include "TestSounds.h"
+
+#include "ui/ExceptionReport.h"
+#include "app/Startup.h"
+#include "settings/UTypen.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Clock = SinkCapture::Clock;
+
+namespace {
+
+constexpr int SlowReadMs = 4000; // as the test's environment sets LUMBO_SLOW_READ_MS
+
+double msSince(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A socket that takes connections and never answers: a hung bus daemon.
+class SilentSocket {
+public:
+    explicit SilentSocket(const QString &path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
+            return;
+        std::memcpy(address.sun_path, name.constData(), name.size());
+        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+                   && ::listen(m_fd, 16) == 0;
+    }
+    ~SilentSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isListening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+} // namespace
+
+class TestExpiryResilience : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void slowSoundFileHoldsUpNoLaterStep();
+    void slowSoundFileThatFailsIsReportedOnceAndUndoesNothing();
+    void hungSystemBusKeepsTheWindowAnswering();
+    void startedProgramsGetTheUsersEnvironment();
+    void startGetsTheSoundReadyWithoutOpeningTheFile();
+
+private:
+    bool writeRecorder();
+    QStringList recordedArguments() const;
+    // Ticks every action, for a countdown that expires at the first tick.
+    void tickEverything(TFrmMain &w, const QString &soundFile);
+    // Presses START and returns when the display says the time is up.
+    Clock::time_point startAndExpire(TFrmMain &w);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PrivateBus> m_bus;
+    QString m_recorder;
+    QStringList m_reports;
+};
+
+void TestExpiryResilience::initTestCase()
+{
+    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY2(qEnvironmentVariable("LD_PRELOAD").contains(u"SlowFirstRead")
+                 || qEnvironmentVariable("LD_PRELOAD").contains(u"slow-first-read"),
+             "run by ctest, with the slow-read library preloaded");
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).mkdir("bus");
+    m_bus = std::make_unique<PrivateBus>(m_dir.filePath("bus"), true);
+    QString error;
+    QVERIFY2(m_bus->start(&error), qPrintable(error));
+    QVERIFY(writeRecorder());
+    OptionsFileName = m_dir.filePath("options.ini");
+}
+
+void TestExpiryResilience::init()
+{
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus->address().toUtf8());
+    m_reports.clear();
+    setExceptionReporter([this](const QString &text) { m_reports << text; });
+}
+
+void TestExpiryResilience::cleanup()
+{
+    setExceptionReporter({});
+    QFile::remove(m_dir.filePath("arguments"));
+    QFile::remove(m_dir.filePath("environment"));
+    QFile::remove(m_dir.filePath("bus/login1-calls"));
+}
+
+bool TestExpiryResilience::writeRecorder()
+{
+    // Its arguments one a line, and its environment NUL-separated.
+    m_recorder = m_dir.filePath("recorder.sh");
+    const QByteArray dir = QFile::encodeName(m_dir.path());
+    const QByteArray script = "#!/bin/sh\nenv -0 > \"" + dir + "/environment\"\n"
+                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + dir + "/arguments.part\"\n"
+                              "mv \"" + dir + "/arguments.part\" \"" + dir + "/arguments\"\n";
+    return TestSounds::writeFile(m_recorder, script)
+        && QFile::setPermissions(m_recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList TestExpiryResilience::recordedArguments() const
+{
+    QFile file(m_dir.filePath("arguments"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void TestExpiryResilience::tickEverything(TFrmMain &w, const QString &soundFile)
+{
+    w.EdStunden->setText("0");
+    w.EdMinuten->setText("0");
+    w.EdSekunden->setText("0");
+    w.ChkSoundAbspielen->setChecked(true);
+    w.EdSoundAbspielen->setText(soundFile);
+    w.ChkNeustarten->setChecked(true);
+    w.ChkHerunterfahren->setChecked(true);
+    w.ChkProgrammStarten->setChecked(true);
+    w.EdProgramm->setText(m_recorder);
+    w.EdParameter->setText(R"(eins "zwei drei")");
+    w.ChkTextAusgeben->setChecked(true);
+    w.EdText->setText("Zeit ist um");
+}
+
+Clock::time_point TestExpiryResilience::startAndExpire(TFrmMain &w)
+{
+    // The display changes before the actions run; a timer looks at it also
+    // while the expiry waits or shows its message.
+    Clock::time_point expired;
+    QTimer look;
+    look.setInterval(5);
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (expired == Clock::time_point() && w.LaZeit->text() == u"Der Timer ist abgelaufen!")
+            expired = Clock::now();
+    });
+    look.start();
+    w.LaZeit->clear(); // what an earlier expiry left there
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return expired != Clock::time_point(); }, 5000))
+        qWarning("the countdown did not expire");
+    return expired == Clock::time_point() ? Clock::now() : expired;
+}
+
+void TestExpiryResilience::slowSoundFileHoldsUpNoLaterStep()
+{
+    const QString slowTone = m_dir.filePath("slow-ton.wav");
+    QVERIFY(TestSounds::writeToneWav(slowTone, 440.0, 1.0));
+    SinkCapture sink;
+    QString error;
+    QVERIFY2(sink.start(&error), qPrintable(error));
+
+    RealMainWindow real;
+    TFrmMain &w = real.window;
+    w.show();
+    tickEverything(w, slowTone);
+    MessageBoxWatcher boxes;
+    AnswerWatch answers;
+    const Clock::time_point expired = startAndExpire(w);
+
+    // Every later step happens while the sound is still loading...
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 4000);
+    QVERIFY2(msSince(expired, boxes.seenAt[0]) < 3000,
+             qPrintable(QStringLiteral("message after %1 ms").arg(msSince(expired, boxes.seenAt[0]))));
+    QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+    QVERIFY(!sink.heard(expired).audible);
+
+    // ...and the sound is heard once it has loaded, whole.
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard(expired).audible, SlowReadMs + 4000);
+    QTest::qWait(1400);
+    const SinkCapture::Heard heard = sink.heard(expired);
+    const double startedAfterMs = msSince(expired, heard.firstAudible);
+    QVERIFY2(startedAfterMs > SlowReadMs - 500, qPrintable(QString::number(startedAfterMs)));
+    QVERIFY2(heard.audibleSeconds > 0.8 && heard.audibleSeconds < 1.3, qPrintable(QString::number(heard.audibleSeconds)));
+    QVERIFY2(qAbs(heard.frequencyHz - 440.0) < 15.0, qPrintable(QString::number(heard.frequencyHz)));
+    QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(" | ")));
+    // The window answered throughout (timers ran; the bounded wait lets them).
+    QVERIFY2(answers.longestGapMs() < 1000, qPrintable(QString::number(answers.longestGapMs())));
+    QCOMPARE(w.BtnStart->text(), QString("Start"));
+}
+
+void TestExpiryResilience::slowSoundFileThatFailsIsReportedOnceAndUndoesNothing()
+{
+    const QByteArray notASound = "Dies ist keine Sounddatei.\n";
+    const QString quick = m_dir.filePath("kaputt.wav");
+    const QString slow = m_dir.filePath("slow-kaputt.wav");
+    QVERIFY(TestSounds::writeFile(quick, notASound));
+    QVERIFY(TestSounds::writeFile(slow, notASound));
+
+    RealMainWindow real;
+    // What the same file gives when it fails at once: the text to expect.
+    QString immediate;
+    try {
+        real.sound.PlaySound(quick);
+        QFAIL("no error for a file that cannot be played");
+    } catch (const EMCIDeviceError &e) {
+        immediate = e.message();
+    }
+
+    TFrmMain &w = real.window;
+    w.show();
+    tickEverything(w, slow);
+    MessageBoxWatcher boxes;
+    startAndExpire(w);
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+    QVERIFY(m_reports.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_reports.isEmpty(), SlowReadMs + 4000);
+    QTest::qWait(1500); // time for a second report, which must not come
+    QCOMPARE(m_reports, QStringList{exceptionReportText(QString(immediate).replace(quick, slow))});
+    // Nothing was undone: the requests stand, the program ran once.
+    QCOMPARE(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}));
+    QCOMPARE(recordedArguments(), QStringList({"eins", "zwei drei"}));
+}
+
+void TestExpiryResilience::hungSystemBusKeepsTheWindowAnswering()
+{
+    const QString socketPath = m_dir.filePath("hung-bus");
+    SilentSocket hungBus(socketPath);
+    QVERIFY(hungBus.isListening());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socketPath));
+
+    RealMainWindow real;
+    TFrmMain &w = real.window;
+    w.show();
+    tickEverything(w, QString()); // no sound
+    w.ChkSoundAbspielen->setChecked(false);
+    MessageBoxWatcher boxes;
+    AnswerWatch answers;
+    const Clock::time_point expired = startAndExpire(w);
+
+    // Restart and power-off are given up on silently; the program and the
+    // message follow, and the window never stood still for long.
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 5000);
+    QVERIFY2(msSince(expired, boxes.seenAt[0]) < 2500,
+             qPrintable(QStringLiteral("message after %1 ms").arg(msSince(expired, boxes.seenAt[0]))));
+    QVERIFY2(answers.longestGapMs() < 2500, qPrintable(QString::number(answers.longestGapMs())));
+    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+    QVERIFY(m_reports.isEmpty());
+    QVERIFY(m_bus->loginManagerCalls().isEmpty());
+
+    // A second expiry on the still hung bus waits no more.
+    QFile::remove(m_dir.filePath("arguments"));
+    boxes.texts.clear();
+    boxes.seenAt.clear();
+    const Clock::time_point second = startAndExpire(w);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 5000);
+    QVERIFY2(msSince(second, boxes.seenAt[0]) < 1000,
+             qPrintable(QStringLiteral("message after %1 ms").arg(msSince(second, boxes.seenAt[0]))));
+    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+}
+
+void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
+{
+    const QString tone = m_dir.filePath("ton.wav");
+    QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.3));
+    RealMainWindow real;
+    TFrmMain &w = real.window;
+    w.show();
+    tickEverything(w, tone);
+    w.ChkNeustarten->setChecked(false);
+    w.ChkHerunterfahren->setChecked(false);
+    w.ChkTextAusgeben->setChecked(false);
+    startAndExpire(w);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("arguments")), 5000);
+    QVERIFY(QFile::exists(m_dir.filePath("environment")));
+    QVERIFY(real.sound.isLoaded()); // the sound's backend was chosen before the program started
+
+    QFile file(m_dir.filePath("environment"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList seen = QString::fromLocal8Bit(file.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+    // What the shell of the recorder adds by itself.
+    seen.removeIf([](const QString &entry) {
+        return entry.startsWith(u"PWD=") || entry.startsWith(u"SHLVL=") || entry.startsWith(u"_=")
+            || entry.startsWith(u"OLDPWD=");
+    });
+    QStringList expected = QProcess::systemEnvironment();
+    expected.removeIf([](const QString &entry) {
+        return entry.startsWith(u"PWD=") || entry.startsWith(u"SHLVL=") || entry.startsWith(u"_=")
+            || entry.startsWith(u"OLDPWD=");
+    });
+    seen.sort();
+    expected.sort();
+    QCOMPARE(seen, expected);
+    QVERIFY(expected.contains("LUMBO_USERS_OWN=unverändert"));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"));
+    QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
+}
+
+void TestExpiryResilience::startGetsTheSoundReadyWithoutOpeningTheFile()
+{
+    const QString tone = m_dir.filePath("bereit.wav");
+    QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.3));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(tone).constData(), IN_OPEN | IN_ACCESS) >= 0);
+
+    RealMainWindow real;
+    TFrmMain &w = real.window;
+    w.show();
+    tickEverything(w, tone);
+    for (QCheckBox *box : {w.ChkNeustarten, w.ChkHerunterfahren, w.ChkProgrammStarten, w.ChkTextAusgeben})
+        box->setChecked(false);
+    w.EdMinuten->setText("1");
+    QVERIFY(!real.sound.isLoaded()); // nothing before START
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(real.sound.isLoaded(), 3000);
+    QTest::qWait(300);
+    char events[4096];
+    const ssize_t seen = ::read(watch, events, sizeof events);
+    ::close(watch);
+    QVERIFY2(seen <= 0, "the sound file was opened before the expiry");
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop
+    QCOMPARE(w.BtnStart->text(), QString("Start"));
+    QVERIFY(m_reports.isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    // The user's environment as the program finds it...
+    qunsetenv("QT_MEDIA_BACKEND");
+    qunsetenv("QT_XCB_NO_MITSHM");
+    qputenv("LUMBO_USERS_OWN", "unverändert");
+    // ...and the program's start-up, as main() and runLumboTimer() do it.
+    prepareDisplayConnection();
+    QApplication app(argc, argv);
+    forgetDisplayConnectionSettings();
+    TestExpiryResilience test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_expiryresilience.moc"

@@ -1,0 +1,105 @@
+#include "ui/InformationBox.h"
+
+#include "ui/InfoText.h"
+#include "ui/Placement.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <cmath>
+
+namespace {
+
+QRect availableArea(const QWidget *box)
+{
+    const QWidget *parent = box->parentWidget();
+    const QScreen *screen = parent ? parent->screen() : box->screen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Room the box gives its text at most; the rest of the screen goes to the
+// title bar, the margins, the icon and the button.
+QSize textRoom(const QRect &area)
+{
+    return QSize(qMin(area.width() - 160, 800), area.height() * 3 / 5);
+}
+
+// How many lines the text takes at the given width, estimated from the
+// average character width: measuring a text of megabytes would take seconds.
+qint64 estimatedLines(const QString &text, const QFontMetrics &metrics, int width)
+{
+    const double charactersPerLine = qMax(1.0, double(width) / qMax(1, metrics.averageCharWidth()));
+    qint64 lines = 0;
+    qsizetype paragraphStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == u'\n') {
+            lines += qMax<qint64>(1, qint64(std::ceil((i - paragraphStart) / charactersPerLine)));
+            paragraphStart = i + 1;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+InformationBox::InformationBox(const QString &text, QWidget *parent)
+    : QMessageBox(QMessageBox::Information, QStringLiteral("Informationen"), QString(), QMessageBox::NoButton,
+                  parent)
+{
+    setObjectName(QStringLiteral("Informationen"));
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    QPushButton *ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    setDefaultButton(ok);
+    setEscapeButton(ok);
+
+    auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(layout());
+    if (!label || !grid)
+        return;
+    const QSize room = textRoom(availableArea(this));
+    const QFontMetrics metrics = label->fontMetrics();
+    if (estimatedLines(text, metrics, room.width()) * metrics.lineSpacing() <= room.height())
+        return; // the box as every message box is
+
+    // Too long for the screen: the whole text in a part that scrolls, in the
+    // label's place. The label keeps the text (text() and screen readers).
+    int row, column, rowSpan, columnSpan;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(label);
+    label->hide();
+    m_scrollingText = new QPlainTextEdit(this);
+    m_scrollingText->setObjectName(QStringLiteral("InformationenText"));
+    m_scrollingText->setFrameShape(QFrame::NoFrame);
+    m_scrollingText->setReadOnly(true);
+    m_scrollingText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_scrollingText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Word wrapping stalls on a giant word; such a text wraps anywhere instead.
+    m_scrollingText->setWordWrapMode(longestUnbrokenRun(text) > UnbrokenRunLimit
+                                         ? QTextOption::WrapAnywhere
+                                         : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_scrollingText->setFocusPolicy(Qt::NoFocus); // Enter and Escape stay with the box
+    QPalette palette = m_scrollingText->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    m_scrollingText->setPalette(palette);
+    m_scrollingText->setPlainText(text);
+    grid->addWidget(m_scrollingText, row, column, rowSpan, columnSpan);
+}
+
+void InformationBox::showEvent(QShowEvent *event)
+{
+    QMessageBox::showEvent(event); // sizes the box to its text
+    if (m_scrollingText) {
+        const QRect area = availableArea(this);
+        const QSize room = textRoom(area);
+        // What the box needs beside the text: margins, icon, spacing, the button.
+        const QSize others = layout()->totalMinimumSize() - m_scrollingText->minimumSizeHint();
+        setFixedSize(qMin(area.width(), room.width() + qMax(0, others.width())),
+                     qMin(area.height(), room.height() + qMax(0, others.height())));
+    }
+    centreWindow(this, CentreOn::AvailableScreen);
+}

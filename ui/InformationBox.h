@@ -1,0 +1,23 @@
+#pragma once
+// The information box of the expiry, "Informationen": the information icon,
+// the message text and one "OK" button, which both Enter and Escape press.
+// It is centred on the screen and fits on it whatever the text: a text too
+// long for the screen is shown whole in a part that scrolls.
+
+#include <QMessageBox>
+
+class QPlainTextEdit;
+
+class InformationBox : public QMessageBox {
+public:
+    explicit InformationBox(const QString &text, QWidget *parent = nullptr);
+
+    // Whether the text is shown in the scrolling part.
+    bool scrolls() const { return m_scrollingText != nullptr; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPlainTextEdit *m_scrollingText = nullptr;
+};
