@@ -27,7 +27,8 @@ constexpr int kMaxOperations = 64;
 constexpr qsizetype kReadMax = 2047;
 
 // What a read of a missing key returns here. No file can hold it: no
-// Windows-1252 byte decodes to U+FFFF.
+// Windows-1252 byte decodes to U+FFFF, and UTF-8 decoding never gives it
+// alone.
 const QString kMissing = QString(QChar(0xFFFF));
 
 QString shownBytes(QByteArrayView bytes)
@@ -130,24 +131,51 @@ bool sameName(QByteArrayView a, QByteArrayView b)
         && QString::compare(fromWindows1252(a), fromWindows1252(b), Qt::CaseInsensitive) == 0;
 }
 
-// A value as a read returns it: cut at a NUL, without blanks around, at most
-// 2047 characters.
+// A value's bytes as a read takes them: cut at a NUL, without blanks around,
+// without one pair of the same quotes around it.
 QByteArray asRead(QByteArrayView value)
 {
     const qsizetype nul = value.indexOf('\0');
     if (nul >= 0)
         value.truncate(nul);
     value = withoutBlanks(value);
-    return value.first(std::min(value.size(), kReadMax)).toByteArray();
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    return value.toByteArray();
 }
 
-// A value as a write stores it: one line, cut at a NUL.
+// A value as a write stores it: one line, cut at a NUL, and inside double
+// quotes when a read would change it otherwise.
 QByteArray asStored(QByteArray value)
 {
     const qsizetype nul = value.indexOf('\0');
     if (nul >= 0)
         value.truncate(nul);
-    return value.replace('\r', ' ').replace('\n', ' ');
+    value.replace('\r', ' ').replace('\n', ' ');
+    return asRead(value) == value ? value : '"' + value + '"';
+}
+
+// Bytes that are UTF-8 (they survive a round trip through it) and not plain
+// ASCII.
+bool looksLikeUtf8(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; })
+        && QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// What a read gives for a value's bytes: UTF-8 text when they look like it,
+// else Windows-1252; at most 2047 characters, a surrogate pair being one.
+QString decoded(QByteArrayView bytes)
+{
+    const QString text = looksLikeUtf8(bytes) ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
+    QString cut;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size() && characters < kReadMax; ++characters) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        cut += text.mid(i, pair ? 2 : 1);
+        i += pair ? 2 : 1;
+    }
+    return cut;
 }
 
 // Where a key stands: the first section of its name, the first key of its
@@ -185,20 +213,6 @@ std::optional<QByteArray> modelRead(const QList<Line> &lines, const QByteArray &
     if (place.key < 0)
         return std::nullopt;
     return asRead(parsed(lines[place.key].text).value);
-}
-
-// Reads note at most 4096 names and the first 64 KB of a line; beyond that
-// the model does not apply.
-bool modelApplies(const QList<Line> &lines)
-{
-    qsizetype names = 0;
-    for (const Line &line : lines) {
-        if (line.text.size() > 64 * 1024)
-            return false;
-        if (parsed(line.text).kind != Parsed::Other)
-            ++names;
-    }
-    return names <= 4096;
 }
 
 // The whole file after a write, by the rules.
@@ -241,8 +255,8 @@ bool fitsOnALine(QByteArrayView name, bool isKey)
     return !name.contains(']');
 }
 
-// Windows-1252, straight from the decoding table; "?" for anything else, a
-// surrogate pair being one character.
+// Windows-1252, straight from the decoding table, when every character has
+// a byte there and those bytes cannot be taken for UTF-8; else UTF-8.
 QByteArray encoded(QStringView text)
 {
     static const QHash<char16_t, char> byteOf = [] {
@@ -252,15 +266,12 @@ QByteArray encoded(QStringView text)
         return table;
     }();
     QByteArray bytes;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            bytes += '?';
-            ++i;
-        } else {
-            bytes += byteOf.value(text[i].unicode(), '?');
-        }
+    for (const QChar c : text) {
+        if (!byteOf.contains(c.unicode()))
+            return text.toUtf8();
+        bytes += byteOf.value(c.unicode());
     }
-    return bytes;
+    return looksLikeUtf8(bytes) ? text.toUtf8() : bytes;
 }
 
 // --- The operations ----------------------------------------------------------
@@ -347,6 +358,7 @@ QString checkProfileFile(QByteArrayView input)
         if (op.write) {
             try {
                 ini.WriteString(op.section, op.key, op.value);
+                ini.UpdateFile();
             } catch (const Exception &e) {
                 return where + QStringLiteral("the write failed: ") + e.message();
             }
@@ -368,17 +380,24 @@ QString checkProfileFile(QByteArrayView input)
                                             i < want.size() ? shownBytes(want[i].text.toByteArray().append(want[i].end)) : QStringLiteral("(end)"));
                 }
                 const QString readBack = ini.ReadString(op.section, op.key, kMissing);
-                const QString stored = fromWindows1252(asRead(asStored(value)));
-                if (modelApplies(linesOf(written)) && readBack != stored)
+                const QString stored = decoded(asRead(asStored(value)));
+                if (readBack != stored)
                     return where + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(stored));
+                // No character is lost: a value of one line, with no NUL and
+                // no broken surrogate pair, comes back whole.
+                const QString &plain = op.value;
+                const bool brokenPair = QString::fromUtf8(plain.toUtf8()) != plain;
+                if (!plain.contains(QChar(0)) && !plain.contains('\r') && !plain.contains('\n') && !brokenPair
+                    && readBack != decoded(plain.toUtf8()))
+                    return where + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(plain));
             }
             contents = written;
         } else {
             const QString read = ini.ReadString(op.section, op.key, kMissing);
             const QList<Line> lines = linesOf(contents);
             const std::optional<QByteArray> model = modelRead(lines, section, key);
-            const QString expected = model ? fromWindows1252(*model) : kMissing;
-            if (modelApplies(lines) && read != expected)
+            const QString expected = model ? decoded(*model) : kMissing;
+            if (read != expected)
                 return where + QStringLiteral("read %1 instead of %2").arg(shownText(read), shownText(expected));
         }
     }
