@@ -60,6 +60,17 @@ QByteArray utf16WithMark(const QString &text, bool bigEndian)
     return bytes;
 }
 
+// Types each character as a key press with that text, as an input method
+// delivers characters that have no key of their own.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
 QByteArray manySections(int count)
 {
     QByteArray sections;
@@ -154,7 +165,7 @@ void TestHandEditedOptions::startUp()
         if (!typed.isEmpty()) {
             w.EdText->clear();
             w.EdText->setFocus();
-            QTest::keyClicks(w.EdText, typed);
+            typeText(w.EdText, typed);
         }
         QCOMPARE(w.EdMinuten->text(), minutes);
         QCOMPARE(w.EdSoundAbspielen->text(), sound);
