@@ -253,6 +253,8 @@ ProfileReader::Section ProfileReader::findSection(QByteArrayView name) const
         return section;
     section.lines.begin = pos;
     section.notedUpTo = -1; // every key of the section noted, unless set below
+    QByteArray previousKey; // a run of lines of one key, as hostile files hold, costs no lookups
+    bool hasPreviousKey = false;
     while (pos < contents.size()) {
         const Line line = lineAt(contents, pos);
         const LineParts parts = partsOf(contents.sliced(line.begin, line.end - line.begin));
@@ -261,6 +263,12 @@ ProfileReader::Section ProfileReader::findSection(QByteArrayView name) const
         if (parts.kind == LineParts::Key && section.notedUpTo < 0) {
             char buffer[64];
             const QByteArray key = foldedInto(parts.name, buffer);
+            if (hasPreviousKey && key == previousKey) {
+                pos = line.next;
+                continue;
+            }
+            previousKey = QByteArray(key.constData(), key.size());
+            hasPreviousKey = true;
             if (!section.keys.contains(key)) {
                 if (section.keys.size() == kNotedKeys) {
                     section.notedUpTo = line.begin;
