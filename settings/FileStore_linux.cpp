@@ -21,9 +21,12 @@
 // at any moment leaves the old or the new file, whole. The copy gets the
 // old file's owner, group, mode, ACL and extended attributes first.
 //
-// The temporary copy is a hidden file beside the options file, locked with
-// flock while it is written. A program killed meanwhile leaves it behind,
-// unlocked; the next save removes such leftovers. Nothing here needs /proc.
+// The temporary copy is anonymous (O_TMPFILE) while it is written and gets
+// a hidden name beside the options file only just before the rename. Where
+// it cannot be named that way (no /proc, and a plain user), it is a hidden
+// file from the start. Either way it is locked with flock; a program killed
+// meanwhile leaves it behind unlocked, and the next save removes such
+// leftovers. Nothing here needs /proc.
 
 namespace {
 
@@ -85,6 +88,27 @@ QByteArray tempName(const QByteArray &name)
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Gives the anonymous, locked copy a temporary name in the folder, so that
+// it can be renamed. Without /proc, only a process that may open any file
+// can link a descriptor.
+bool linkAnonymous(int fd, int folderFd, const QByteArray &name, QByteArray &linkedName)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        linkedName = tempName(name);
+        if (linkat(fd, "", folderFd, linkedName.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        if (linkat(AT_FDCWD, self.constData(), folderFd, linkedName.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    linkedName.clear();
+    return false;
 }
 
 // Creates the temporary copy, locked, so that no other save takes it for a
@@ -411,17 +435,48 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
         return false;
     removeLeftovers(folderFd, name);
 
+    // The copy, its metadata included, is on the disk before it is renamed.
+    const auto fill = [&](int fd) {
+        bool filled = writeAll(fd, bytes);
+        if (filled && exists)
+            filled = keepMetadata(fd, target, st);
+        // fsync reports the write errors of network file systems too.
+        return filled && fsync(fd) == 0;
+    };
+
+    // Best an anonymous copy, named only once it is complete, so a kill
+    // while writing leaves nothing behind.
     QByteArray temp;
-    const int fd = createLockedTemp(folderFd, name, temp);
-    if (fd < 0) {
+    bool ok = false;
+    int fd = -1;
+    static bool canNameAnonymous = true; // false without /proc for a plain user
+    if (canNameAnonymous)
+        fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        ok = fill(fd);
+        if (ok && !linkAnonymous(fd, folderFd, name, temp)) {
+            canNameAnonymous = false;
+            close(fd);
+            fd = -1;
+        } else if (!ok) {
+            close(fd);
+            close(folderFd);
+            return false;
+        }
+    } else if (canNameAnonymous && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         close(folderFd);
-        return false;
+        return false; // e.g. no right to write in the folder
     }
-    bool ok = writeAll(fd, bytes);
-    if (ok && exists)
-        ok = keepMetadata(fd, target, st);
-    // fsync reports the write errors of network file systems too.
-    ok = ok && fsync(fd) == 0;
+    if (fd < 0) {
+        fd = createLockedTemp(folderFd, name, temp);
+        if (fd < 0) {
+            close(folderFd);
+            return false;
+        }
+        ok = fill(fd);
+    }
     ok = ok && renameat(folderFd, temp.constData(), folderFd, name.constData()) == 0;
     if (ok)
         fsync(folderFd); // the rename itself; the data is safe either way

@@ -71,6 +71,7 @@ class TestSaveMetadata : public QObject {
 private slots:
     void keepsOwnerGroupModeAclAndAttributes();
     void groupMemberSaveKeepsTheOwnersRights();
+    void savesWithoutProc_data();
     void savesWithoutProc();
     void removesLeftoversOfKilledSaves();
 };
@@ -137,16 +138,32 @@ void TestSaveMetadata::groupMemberSaveKeepsTheOwnersRights()
 }
 
 // In a minimal container /proc may be missing: a private mount namespace
-// with an empty /proc shows that a save does not need it.
+// with an empty /proc shows that a save does not need it, by root (who may
+// name an anonymous file without /proc) and by a plain user (who may not).
+void TestSaveMetadata::savesWithoutProc_data()
+{
+    QTest::addColumn<bool>("asUser");
+    QTest::newRow("as root") << false;
+    QTest::newRow("as a plain user") << true;
+}
+
 void TestSaveMetadata::savesWithoutProc()
 {
-    if (geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty())
-        QSKIP("needs root and unshare to hide /proc");
+    QFETCH(bool, asUser);
+    if (geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty()
+        || QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("needs root, unshare and setpriv to hide /proc");
     QTemporaryDir dir;
-    const QString path = dir.filePath("options.ini");
+    QCOMPARE(chmod(native(dir.path()).constData(), 0755), 0);
+    const QString folder = dir.filePath("app");
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + "/options.ini";
     SaveOptions(sampleA(), path);
+    QCOMPARE(chown(native(folder).constData(), 65534, 65534), 0);
+    QCOMPARE(chown(native(path).constData(), 65534, 65534), 0);
 
-    const QString script = QStringLiteral("mount -t tmpfs none /proc && test ! -e /proc/self && exec \"$0\" once \"$1\"");
+    const QString saver = asUser ? QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups ") : QString();
+    const QString script = "mount -t tmpfs none /proc && test ! -e /proc/self && exec " + saver + "\"$0\" once \"$1\"";
     int exitCode = -1;
     const QString out = run("unshare", {"--mount", "--propagation", "private", "sh", "-c", script,
                                         QStringLiteral(LUMBO_SAVE_HELPER), path},
@@ -158,6 +175,8 @@ void TestSaveMetadata::savesWithoutProc()
     TOptions loaded;
     LoadOptions(path, QString(), loaded);
     QVERIFY(loaded == sampleB());
+    QCOMPARE(int(statOf(path).st_uid), 65534);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"options.ini"});
 }
 
 // Hidden copies that killed saves left behind are removed by the next save;
