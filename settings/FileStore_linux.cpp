@@ -319,9 +319,9 @@ bool keepMetadata(int fd, const QByteArray &oldPath, const struct stat &old)
             return false;
     }
     copyAttributes(oldPath, fd);
-    // After the ACL, whose mask the group bits then set as they were.
-    if (fchmod(fd, old.st_mode & 07777) != 0)
-        return false;
+    // After the ACL, whose mask the group bits then set as they were. Some
+    // file systems (FAT) refuse modes; the contents matter more there.
+    (void)fchmod(fd, old.st_mode & 07777);
     const bool ownerKept = now.st_uid == old.st_uid;
     const bool groupKept = now.st_gid == old.st_gid;
     return (ownerKept && groupKept) || grantPreviousOwners(fd, old, ownerKept, groupKept);
