@@ -94,6 +94,8 @@ private:
     QByteArray encoded(const QString &text) const;
 
     Encoding m_encoding = Ansi;
-    QByteArray m_text; // 8-bit text: UTF-8 for a file with a mark
+    // 8-bit text: UTF-8 for a file with a mark. A UTF-16 file's broken
+    // surrogate pair or odd last byte does not survive the way through it.
+    QByteArray m_text;
     std::optional<ProfileReader> m_reader; // over m_text; dropped by a write
 };
