@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -274,6 +276,59 @@ QByteArray encoded(QStringView text)
     return looksLikeUtf8(bytes) ? text.toUtf8() : bytes;
 }
 
+// A file's text as the format sees it: after a byte-order mark, and for
+// UTF-16 turned into UTF-8. Not exact when the UTF-16 has an odd last byte
+// or a broken surrogate pair, which a save cannot keep.
+struct Framing {
+    enum Kind { Plain, Utf8, Utf16LE, Utf16BE } kind = Plain;
+    QByteArray text;
+    bool exact = true;
+};
+
+Framing framingOf(const QByteArray &bytes)
+{
+    Framing framing;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        framing.kind = Framing::Utf8;
+        framing.text = bytes.mid(3);
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        framing.kind = bytes.startsWith("\xFF\xFE") ? Framing::Utf16LE : Framing::Utf16BE;
+        QStringDecoder decoder(framing.kind == Framing::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless);
+        const QString text = decoder(bytes.mid(2));
+        framing.text = text.toUtf8();
+        framing.exact = bytes.size() % 2 == 0 && QString::fromUtf8(framing.text) == text;
+    } else {
+        framing.text = bytes;
+    }
+    return framing;
+}
+
+// The file's bytes for a text in the framing's encoding and mark.
+QByteArray fileOf(const Framing &framing, const QByteArray &text)
+{
+    switch (framing.kind) {
+    case Framing::Plain:
+        return text;
+    case Framing::Utf8:
+        return "\xEF\xBB\xBF" + text;
+    case Framing::Utf16LE:
+    case Framing::Utf16BE: {
+        const bool little = framing.kind == Framing::Utf16LE;
+        QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        const QByteArray encodedText = encoder(QString::fromUtf8(text));
+        return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + encodedText;
+    }
+    }
+    return text;
+}
+
+// Names and values in a file with a mark are UTF-8.
+QByteArray encodedFor(const Framing &framing, QStringView text)
+{
+    return framing.kind == Framing::Plain ? encoded(text) : text.toUtf8();
+}
+
 // --- The operations ----------------------------------------------------------
 
 struct Operation {
@@ -350,8 +405,9 @@ QString checkProfileFile(QByteArrayView input)
     IniFile ini(path);
     for (qsizetype n = 1; n < pieces.size() && n <= kMaxOperations; ++n) {
         const Operation op = operationOf(pieces[n]);
-        const QByteArray section = encoded(op.section);
-        const QByteArray key = encoded(op.key);
+        const Framing framing = framingOf(contents);
+        const QByteArray section = encodedFor(framing, op.section);
+        const QByteArray key = encodedFor(framing, op.key);
         const QString where = QStringLiteral("operation %1 (%2 [%3] %4): ")
                                   .arg(n)
                                   .arg(op.write ? QStringLiteral("write") : QStringLiteral("read"), shownBytes(section), shownBytes(key));
@@ -365,9 +421,9 @@ QString checkProfileFile(QByteArrayView input)
             const QByteArray written = fileBytes(path);
             // A name with a line break, a key with "=" and the like cannot be
             // found again; such writes only have to succeed.
-            if (fitsOnALine(section, false) && fitsOnALine(key, true)) {
-                const QByteArray value = encoded(op.value);
-                const QByteArray expected = modelWrite(linesOf(contents), section, key, value);
+            if (fitsOnALine(section, false) && fitsOnALine(key, true) && framing.exact) {
+                const QByteArray value = encodedFor(framing, op.value);
+                const QByteArray expected = fileOf(framing, modelWrite(linesOf(framing.text), section, key, value));
                 if (written != expected) {
                     const QList<Line> got = linesOf(written);
                     const QList<Line> want = linesOf(expected);
@@ -394,10 +450,10 @@ QString checkProfileFile(QByteArrayView input)
             contents = written;
         } else {
             const QString read = ini.ReadString(op.section, op.key, kMissing);
-            const QList<Line> lines = linesOf(contents);
+            const QList<Line> lines = linesOf(framing.text);
             const std::optional<QByteArray> model = modelRead(lines, section, key);
             const QString expected = model ? decoded(*model) : kMissing;
-            if (read != expected)
+            if (framing.exact && read != expected)
                 return where + QStringLiteral("read %1 instead of %2").arg(shownText(read), shownText(expected));
         }
     }
