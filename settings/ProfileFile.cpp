@@ -430,9 +430,9 @@ QByteArray ProfileDocument::fileBytes() const
     case Utf8WithMark:
         return kUtf8Mark + m_text;
     case Utf16LE:
-        return kUtf16LEMark + toUtf16(QString::fromUtf8(m_text), false);
+        return kUtf16LEMark + toUtf16(fromUtf8Text(m_text), false);
     case Utf16BE:
-        return kUtf16BEMark + toUtf16(QString::fromUtf8(m_text), true);
+        return kUtf16BEMark + toUtf16(fromUtf8Text(m_text), true);
     }
     return m_text;
 }

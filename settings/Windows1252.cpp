@@ -1,5 +1,7 @@
 #include "settings/Windows1252.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace {
@@ -114,7 +116,14 @@ QByteArray encodeProfileText(QStringView text)
     return text.toUtf8();
 }
 
+QString fromUtf8Text(QByteArrayView bytes)
+{
+    // QString::fromUtf8 would drop a leading U+FEFF.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 QString decodeProfileText(QByteArrayView bytes)
 {
-    return isMultiByteUtf8(bytes) ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
+    return isMultiByteUtf8(bytes) ? fromUtf8Text(bytes) : fromWindows1252(bytes);
 }

@@ -26,5 +26,8 @@ bool isMultiByteUtf8(QByteArrayView bytes);
 // text stay byte for byte what they were, and no character is lost.
 QByteArray encodeProfileText(QStringView text);
 
+// UTF-8 text whole: a leading U+FEFF is a character of it, not a mark.
+QString fromUtf8Text(QByteArrayView bytes);
+
 // The reverse: UTF-8 when the bytes are multi-byte UTF-8, else Windows-1252.
 QString decodeProfileText(QByteArrayView bytes);

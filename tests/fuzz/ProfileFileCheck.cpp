@@ -157,19 +157,26 @@ QByteArray asStored(QByteArray value)
     return asRead(value) == value ? value : '"' + value + '"';
 }
 
+// UTF-8 text whole, a leading U+FEFF included.
+QString fromUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 // Bytes that are UTF-8 (they survive a round trip through it) and not plain
 // ASCII.
 bool looksLikeUtf8(QByteArrayView bytes)
 {
     return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; })
-        && QString::fromUtf8(bytes).toUtf8() == bytes;
+        && fromUtf8(bytes).toUtf8() == bytes;
 }
 
 // What a read gives for a value's bytes: UTF-8 text when they look like it,
 // else Windows-1252; at most 2047 characters, a surrogate pair being one.
 QString decoded(QByteArrayView bytes)
 {
-    const QString text = looksLikeUtf8(bytes) ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
+    const QString text = looksLikeUtf8(bytes) ? fromUtf8(bytes) : fromWindows1252(bytes);
     QString cut;
     qsizetype characters = 0;
     for (qsizetype i = 0; i < text.size() && characters < kReadMax; ++characters) {
@@ -294,10 +301,10 @@ Framing framingOf(const QByteArray &bytes)
     } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         framing.kind = bytes.startsWith("\xFF\xFE") ? Framing::Utf16LE : Framing::Utf16BE;
         QStringDecoder decoder(framing.kind == Framing::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                               QStringDecoder::Flag::Stateless);
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString text = decoder(bytes.mid(2));
         framing.text = text.toUtf8();
-        framing.exact = bytes.size() % 2 == 0 && QString::fromUtf8(framing.text) == text;
+        framing.exact = bytes.size() % 2 == 0 && fromUtf8(framing.text) == text;
     } else {
         framing.text = bytes;
     }
@@ -316,7 +323,7 @@ QByteArray fileOf(const Framing &framing, const QByteArray &text)
     case Framing::Utf16BE: {
         const bool little = framing.kind == Framing::Utf16LE;
         QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
-        const QByteArray encodedText = encoder(QString::fromUtf8(text));
+        const QByteArray encodedText = encoder(fromUtf8(text));
         return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + encodedText;
     }
     }
@@ -442,7 +449,7 @@ QString checkProfileFile(QByteArrayView input)
                 // No character is lost: a value of one line, with no NUL and
                 // no broken surrogate pair, comes back whole.
                 const QString &plain = op.value;
-                const bool brokenPair = QString::fromUtf8(plain.toUtf8()) != plain;
+                const bool brokenPair = fromUtf8(plain.toUtf8()) != plain;
                 if (!plain.contains(QChar(0)) && !plain.contains('\r') && !plain.contains('\n') && !brokenPair
                     && readBack != decoded(plain.toUtf8()))
                     return where + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(plain));

@@ -318,6 +318,7 @@ void TestProfileFile::textEncoding_data()
     QTest::newRow("beyond Windows-1252: UTF-8") << QString::fromUtf8("kawę, żółć 🍵") << QString::fromUtf8("kawę, żółć 🍵").toUtf8() << QString::fromUtf8("kawę, żółć 🍵");
     // Windows-1252 bytes that would read as UTF-8 are written as UTF-8.
     QTest::newRow("looks like UTF-8 in Windows-1252") << QString::fromUtf8("Ã¤") << QByteArray("\xC3\x83\xC2\xA4") << QString::fromUtf8("Ã¤");
+    QTest::newRow("leading U+FEFF is a character") << QString(QChar(0xFEFF)) + "Tee" << QByteArray("\xEF\xBB\xBFTee") << QString(QChar(0xFEFF)) + "Tee";
     QTest::newRow("Windows-1252 byte that is no UTF-8") << QString::fromUtf8("Ä ist ä") << QByteArray("\xC4 ist \xE4") << QString::fromUtf8("Ä ist ä");
 }
 
