@@ -1,14 +1,21 @@
 // Times a complete save (thirteen key writes and the flush) and a complete
 // load of a 1 KB options file, and a load of a 100 MB one; prints medians.
+// The floor of a save is one bare durable replacement of the same file:
+// write a temporary file, fsync it, rename it over the file, fsync the
+// folder. Saves and floor runs alternate, so both see the same disk.
 
 #include "settings/UFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -44,6 +51,21 @@ TOptions sample(int variant)
     return o;
 }
 
+// The bare durable replacement a save cannot beat.
+void replaceDurably(const QByteArray &folder, const QByteArray &path, const QByteArray &bytes)
+{
+    const QByteArray temp = path + ".floor-tmp";
+    const int fd = open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || fsync(fd) != 0)
+        std::abort();
+    close(fd);
+    if (rename(temp.constData(), path.constData()) != 0)
+        std::abort();
+    const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fsync(folderFd);
+    close(folderFd);
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -67,7 +89,31 @@ int main()
         return 1;
     SaveOptions(sample(0), path);
 
-    const double save = medianMs(1001, [&](int i) { SaveOptions(sample(i % 2), path); });
+    // The floor replaces a copy of the saved file, beside it.
+    const QString floorPath = dir.filePath(QStringLiteral("floor.ini"));
+    QFile saved(path);
+    if (!saved.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray savedBytes = saved.readAll();
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray floorNative = QFile::encodeName(floorPath);
+    // Even runs save, odd runs replace; each median over its own runs.
+    std::vector<double> saveTimes, floorTimes;
+    for (int i = 0; i < 2002; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (i % 2 == 0)
+            SaveOptions(sample(i / 2 % 2), path);
+        else
+            replaceDurably(folder, floorNative, savedBytes);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        (i % 2 == 0 ? saveTimes : floorTimes).push_back(ms);
+    }
+    const auto median = [](std::vector<double> &times) {
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    };
+    const double save = median(saveTimes);
+    const double floor = median(floorTimes);
     TOptions loaded;
     const double load = medianMs(2001, [&](int) { LoadOptions(path, QStringLiteral("gong.wav"), loaded); });
 
@@ -85,6 +131,8 @@ int main()
     const double loadBig = medianMs(5, [&](int) { LoadOptions(big, QStringLiteral("gong.wav"), loaded); });
 
     std::printf("options-save: %.2f ms\n", save);
+    std::printf("options-save-floor: %.2f ms\n", floor);
+    std::printf("options-save-ratio: %.2f\n", save / floor);
     std::printf("options-load: %.3f ms\n", load);
     std::printf("options-load-100mb: %.0f ms\n", loadBig);
     return 0;

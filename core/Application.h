@@ -10,5 +10,6 @@ QString applicationTitle();
 QString executableFolder();
 
 // The executable's folder cut from a full path: everything up to and including
-// the last '/', '\' or ':'; empty when there is none.
+// the last separator ('/' on Linux; '\', '/' or ':' on Windows); empty when
+// there is none.
 QString extractFilePath(const QString &path);

@@ -2,28 +2,31 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
-// Each write replaces the file by moving a complete temporary copy into its
-// place, so a kill or crash of the program at any moment leaves the old or
-// the new file: the page cache outlives the process, and the move is atomic.
+// A save replaces the file by moving a complete, synced temporary copy into
+// its place and then syncing the folder, so a kill, crash or power failure
+// at any moment leaves the old or the new file, whole. The copy gets the
+// old file's owner, group, mode, ACL and extended attributes first.
 //
-// The move is an exchange (RENAME_EXCHANGE) followed by removing the old
-// copy, not a rename over the file. On ext4 a rename over a file first
-// pushes the new data towards the disk, about 130 us here, and a save writes
-// thirteen keys, each one replacement, within 2 ms; the exchange skips that.
-// Measured for the thirteen writes of a save: renames 1.8 ms, exchanges
-// 0.2 ms. Instead the data is put on the disk once per save, when the ini
-// object is released (syncFile, fsync of file and folder: the save is then
-// 0.8 ms). So after a save the file survives a power failure too; only a
-// power failure within the millisecond of a save itself may find the file
-// not yet on the disk.
+// The temporary copy is anonymous (O_TMPFILE) while it is written and gets
+// a hidden name beside the options file only just before the rename. Where
+// it cannot be named that way (no /proc, and a plain user), it is a hidden
+// file from the start. Either way it is locked with flock; a program killed
+// meanwhile leaves it behind unlocked, and the next save removes such
+// leftovers. Nothing here needs /proc.
 
 namespace {
 
@@ -82,12 +85,23 @@ QByteArray tempName(const QByteArray &name)
         + QByteArray::number(QRandomGenerator::global()->generate(), 36);
 }
 
-// Gives the anonymous temporary file a name in the folder, so it can be renamed.
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Gives the anonymous, locked copy a temporary name in the folder, so that
+// it can be renamed. Without /proc, only a process that may open any file
+// can link a descriptor.
 bool linkAnonymous(int fd, int folderFd, const QByteArray &name, QByteArray &linkedName)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 16; ++attempt) {
         linkedName = tempName(name);
+        if (linkat(fd, "", folderFd, linkedName.constData(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
         if (linkat(AT_FDCWD, self.constData(), folderFd, linkedName.constData(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)
@@ -97,37 +111,220 @@ bool linkAnonymous(int fd, int folderFd, const QByteArray &name, QByteArray &lin
     return false;
 }
 
-int createNamedTemp(int folderFd, const QByteArray &name, QByteArray &createdName)
+// Creates the temporary copy, locked, so that no other save takes it for a
+// leftover.
+int createLockedTemp(int folderFd, const QByteArray &name, QByteArray &createdName)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         createdName = tempName(name);
         const int fd = openat(folderFd, createdName.constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // A file system without flock: such leftovers are never removed, and
+        // the copy is used all the same.
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // Another save may have taken the fresh, not yet locked copy for a
+        // leftover and removed it.
+        struct stat mine {};
+        struct stat named {};
+        if (fstat(fd, &mine) == 0 && fstatat(folderFd, createdName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && sameFile(mine, named))
             return fd;
+        close(fd);
     }
     return -1;
 }
 
-// Puts the temporary file in place of the file. The exchange leaves the old
-// contents under the temporary name, which is then removed; a crash in
-// between leaves that hidden copy behind, never a damaged file.
-bool moveIntoPlace(int folderFd, QByteArray &temp, const QByteArray &name, bool exists)
+// Removes the temporary copies of earlier saves that were killed while
+// writing them: the unlocked ones. A copy being written is locked.
+void removeLeftovers(int folderFd, const QByteArray &name)
 {
-    if (exists) {
-        if (renameat2(folderFd, temp.constData(), folderFd, name.constData(), RENAME_EXCHANGE) == 0) {
-            unlinkat(folderFd, temp.constData(), 0);
-            temp.clear();
-            return true;
+    const QByteArray prefix = '.' + name.left(200) + ".tmp-";
+    const int listFd = dup(folderFd);
+    if (listFd < 0)
+        return;
+    DIR *folder = fdopendir(listFd);
+    if (!folder) {
+        close(listFd);
+        return;
+    }
+    rewinddir(folder);
+    while (const dirent *entry = readdir(folder)) {
+        if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0)
+            continue;
+        const int fd = openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat locked {};
+        struct stat named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode)
+            && fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(locked, named))
+            unlinkat(folderFd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(folder);
+}
+
+// --- ACLs, in the kernel's "system.posix_acl_access" format ---
+
+constexpr char kAclName[] = "system.posix_acl_access";
+constexpr quint32 kAclVersion = 2;
+enum AclTag : quint16 { UserObj = 0x01, User = 0x02, GroupObj = 0x04, Group = 0x08, Mask = 0x10, Other = 0x20 };
+constexpr quint32 kNoId = 0xFFFFFFFF;
+
+struct AclEntry {
+    quint16 tag;
+    quint16 perm;
+    quint32 id;
+};
+
+// The file's ACL: the stored one, or the one its mode stands for.
+std::vector<AclEntry> aclOf(int fd, mode_t mode)
+{
+    QByteArray stored(4 + 8 * 64, Qt::Uninitialized);
+    ssize_t n = fgetxattr(fd, kAclName, stored.data(), size_t(stored.size()));
+    if (n < 0 && errno == ERANGE) {
+        n = fgetxattr(fd, kAclName, nullptr, 0);
+        if (n > 0) {
+            stored.resize(n);
+            n = fgetxattr(fd, kAclName, stored.data(), size_t(stored.size()));
         }
-        // The file vanished meanwhile, or the file system cannot exchange.
-        if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    }
+    std::vector<AclEntry> entries;
+    if (n >= 4 && (n - 4) % 8 == 0 && qFromLittleEndian<quint32>(stored.constData()) == kAclVersion) {
+        for (ssize_t at = 4; at < n; at += 8) {
+            entries.push_back({qFromLittleEndian<quint16>(stored.constData() + at),
+                               qFromLittleEndian<quint16>(stored.constData() + at + 2),
+                               qFromLittleEndian<quint32>(stored.constData() + at + 4)});
+        }
+        return entries;
+    }
+    return {{UserObj, quint16((mode >> 6) & 7), kNoId},
+            {GroupObj, quint16((mode >> 3) & 7), kNoId},
+            {Other, quint16(mode & 7), kNoId}};
+}
+
+bool setAcl(int fd, std::vector<AclEntry> entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const AclEntry &a, const AclEntry &b) {
+        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+    });
+    QByteArray stored(qsizetype(4 + 8 * entries.size()), Qt::Uninitialized);
+    qToLittleEndian<quint32>(kAclVersion, stored.data());
+    char *out = stored.data() + 4;
+    for (const AclEntry &entry : entries) {
+        qToLittleEndian<quint16>(entry.tag, out);
+        qToLittleEndian<quint16>(entry.perm, out + 2);
+        qToLittleEndian<quint32>(entry.id, out + 4);
+        out += 8;
+    }
+    return fsetxattr(fd, kAclName, stored.constData(), size_t(stored.size()), 0) == 0;
+}
+
+// Gives the old owner and group of a file that a save could not give back
+// to them ACL entries with their old rights, so that they can still save.
+// The saver, now the owner, keeps the right to read and write.
+bool grantPreviousOwners(int fd, const struct stat &old, bool ownerKept, bool groupKept)
+{
+    std::vector<AclEntry> entries = aclOf(fd, old.st_mode);
+    quint16 ownerPerm = 0;
+    quint16 groupPerm = 0;
+    for (AclEntry &entry : entries) {
+        if (entry.tag == UserObj) {
+            ownerPerm = entry.perm;
+            if (!ownerKept)
+                entry.perm |= 6;
+        } else if (entry.tag == GroupObj) {
+            groupPerm = entry.perm;
+        }
+    }
+    const auto grant = [&entries](quint16 tag, quint32 id, quint16 perm) {
+        for (AclEntry &entry : entries) {
+            if (entry.tag == tag && entry.id == id) {
+                entry.perm |= perm;
+                return;
+            }
+        }
+        entries.push_back({tag, perm, id});
+    };
+    if (!ownerKept)
+        grant(User, old.st_uid, ownerPerm);
+    if (!groupKept)
+        grant(Group, old.st_gid, groupPerm);
+
+    // The mask limits every named entry and the owning group; it must let
+    // the new entries through.
+    quint16 needed = 0;
+    bool hasMask = false;
+    for (const AclEntry &entry : entries) {
+        if (entry.tag == User || entry.tag == Group || entry.tag == GroupObj)
+            needed |= entry.perm;
+        hasMask = hasMask || entry.tag == Mask;
+    }
+    for (AclEntry &entry : entries) {
+        if (entry.tag == Mask)
+            entry.perm |= (ownerKept ? 0 : ownerPerm) | (groupKept ? 0 : groupPerm);
+    }
+    if (!hasMask)
+        entries.push_back({Mask, needed, kNoId});
+    return setAcl(fd, std::move(entries));
+}
+
+// Copies the extended attributes of the old file (the ACL among them) to the
+// copy; those the system refuses are left out.
+void copyAttributes(const QByteArray &oldPath, int fd)
+{
+    QByteArray names(4096, Qt::Uninitialized);
+    ssize_t n = llistxattr(oldPath.constData(), names.data(), size_t(names.size()));
+    if (n < 0 && errno == ERANGE) {
+        n = llistxattr(oldPath.constData(), nullptr, 0);
+        if (n > 0) {
+            names.resize(n);
+            n = llistxattr(oldPath.constData(), names.data(), size_t(names.size()));
+        }
+    }
+    QByteArray value;
+    for (ssize_t at = 0; at < n;) {
+        const char *name = names.constData() + at;
+        at += ssize_t(std::strlen(name)) + 1;
+        ssize_t size = lgetxattr(oldPath.constData(), name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize(size);
+        size = lgetxattr(oldPath.constData(), name, value.data(), size_t(value.size()));
+        if (size >= 0)
+            (void)fsetxattr(fd, name, value.constData(), size_t(size), 0);
+    }
+}
+
+// Gives the copy the old file's owner, group, mode, ACL and extended
+// attributes, as far as the system lets this user. False when the old owner
+// or group would lose rights they had: a file system without ACLs, when the
+// saver may not give the file back to them.
+bool keepMetadata(int fd, const QByteArray &oldPath, const struct stat &old)
+{
+    struct stat now {};
+    if (fstat(fd, &now) != 0)
+        return false;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        // Only root may give a file away; anyone may pass it to one of their groups.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)!fchown(fd, uid_t(-1), old.st_gid);
+        if (fstat(fd, &now) != 0)
             return false;
     }
-    if (renameat(folderFd, temp.constData(), folderFd, name.constData()) != 0)
-        return false;
-    temp.clear();
-    return true;
+    copyAttributes(oldPath, fd);
+    // After the ACL, whose mask the group bits then set as they were. Some
+    // file systems (FAT) refuse modes; the contents matter more there.
+    (void)fchmod(fd, old.st_mode & 07777);
+    const bool ownerKept = now.st_uid == old.st_uid;
+    const bool groupKept = now.st_gid == old.st_gid;
+    return (ownerKept && groupKept) || grantPreviousOwners(fd, old, ownerKept, groupKept);
 }
 
 } // namespace
@@ -211,34 +408,6 @@ FileContents readRegularFile(const QString &path)
     return result;
 }
 
-FileContents::Status readRegularFile(const QString &path, const std::function<bool(QByteArrayView)> &consume)
-{
-    FileContents::Status status = FileContents::Missing;
-    qint64 size = 0;
-    const int fd = openRegularFile(path, status, size);
-    if (fd < 0)
-        return status;
-
-    // Sized to the file, so a small file costs a small buffer; at most 256 KB,
-    // as fresh memory is slow to touch.
-    QByteArray buffer(qsizetype(std::min<qint64>(size + 1, 256 * 1024)), Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        const qsizetype n = readSome(fd, buffer.data(), buffer.size());
-        if (n == 0)
-            break;
-        total += n;
-        if (n < 0 || total > kFileStoreMaxSize) {
-            status = FileContents::Unusable;
-            break;
-        }
-        if (!consume(QByteArrayView(buffer.constData(), n)))
-            break;
-    }
-    close(fd);
-    return status;
-}
-
 bool replaceFileContents(const QString &path, QByteArrayView bytes)
 {
     const QByteArray target = followLinks(QFile::encodeName(path));
@@ -261,58 +430,59 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     }
 
     const QByteArray name = nameOf(target);
-    const int folderFd = open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return false;
+    removeLeftovers(folderFd, name);
 
-    // An anonymous temporary file vanishes by itself if the program dies
-    // while writing it; it gets a name only just before the rename.
+    // The copy, its metadata included, is on the disk before it is renamed.
+    const auto fill = [&](int fd) {
+        bool filled = writeAll(fd, bytes);
+        if (filled && exists)
+            filled = keepMetadata(fd, target, st);
+        // fsync reports the write errors of network file systems too.
+        return filled && fsync(fd) == 0;
+    };
+
+    // Best an anonymous copy, named only once it is complete, so a kill
+    // while writing leaves nothing behind.
     QByteArray temp;
-    bool anonymous = true;
-    int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        anonymous = false; // a file system without anonymous files
-        fd = createNamedTemp(folderFd, name, temp);
+    bool ok = false;
+    int fd = -1;
+    static bool canNameAnonymous = true; // false without /proc for a plain user
+    if (canNameAnonymous)
+        fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        ok = fill(fd);
+        if (ok && !linkAnonymous(fd, folderFd, name, temp)) {
+            canNameAnonymous = false;
+            close(fd);
+            fd = -1;
+        } else if (!ok) {
+            close(fd);
+            close(folderFd);
+            return false;
+        }
+    } else if (canNameAnonymous && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        close(folderFd);
+        return false; // e.g. no right to write in the folder
     }
     if (fd < 0) {
-        close(folderFd);
-        return false;
+        fd = createLockedTemp(folderFd, name, temp);
+        if (fd < 0) {
+            close(folderFd);
+            return false;
+        }
+        ok = fill(fd);
     }
-
-    bool ok = writeAll(fd, bytes);
-    if (ok && exists) {
-        // Keep owner and permission bits. Some file systems (FAT) refuse
-        // both; the contents matter more than the bits there.
-        if (st.st_uid != geteuid() || st.st_gid != getegid())
-            (void)!fchown(fd, st.st_uid, st.st_gid);
-        (void)fchmod(fd, st.st_mode & 07777);
-    }
-    if (ok && anonymous)
-        ok = linkAnonymous(fd, folderFd, name, temp);
-    if (close(fd) != 0) // network file systems report late write errors here
-        ok = false;
+    ok = ok && renameat(folderFd, temp.constData(), folderFd, name.constData()) == 0;
     if (ok)
-        ok = moveIntoPlace(folderFd, temp, name, exists);
-    if (!ok && !temp.isEmpty())
+        fsync(folderFd); // the rename itself; the data is safe either way
+    else
         unlinkat(folderFd, temp.constData(), 0);
+    close(fd); // only now unlocked: the copy no longer has its temporary name
     close(folderFd);
     return ok;
-}
-
-void syncFile(const QString &path)
-{
-    const QByteArray target = followLinks(QFile::encodeName(path));
-    const int fd = open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-            fsync(fd);
-        close(fd);
-    }
-    // The rename lives in the folder; sync it as well.
-    const int folderFd = open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
 }

@@ -6,9 +6,8 @@
 #include <string>
 #include <windows.h>
 
-// A save writes a complete temporary copy beside the file and moves it over
-// the file in one step, so a crash leaves the old or the new file.
-// FlushFileBuffers is left to syncFile, once per save, as on Linux.
+// A save writes a complete, flushed temporary copy beside the file and moves
+// it over the file in one step, so a crash leaves the old or the new file.
 
 namespace {
 
@@ -80,43 +79,50 @@ HANDLE openRegularFile(const QString &path, FileContents::Status &status, qint64
 FileContents readRegularFile(const QString &path)
 {
     FileContents result;
-    result.status = readRegularFile(path, [&result](QByteArrayView piece) {
-        result.bytes.append(piece);
-        return true;
-    });
+    qint64 size = 0;
+    const HANDLE h = openRegularFile(path, result.status, size);
+    if (h == INVALID_HANDLE_VALUE)
+        return result;
+    QByteArray buffer(qsizetype(std::min<qint64>(size + 1, 256 * 1024)), Qt::Uninitialized);
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, buffer.data(), DWORD(buffer.size()), &n, nullptr)) {
+            result.status = FileContents::Unusable;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (result.bytes.size() + qint64(n) > kFileStoreMaxSize) {
+            result.status = FileContents::Unusable;
+            break;
+        }
+        result.bytes.append(buffer.constData(), n);
+    }
+    CloseHandle(h);
     if (result.status != FileContents::Read)
         result.bytes.clear();
     return result;
 }
 
-FileContents::Status readRegularFile(const QString &path, const std::function<bool(QByteArrayView)> &consume)
+namespace {
+
+// Deletes the temporary copies that killed saves left behind. A copy being
+// written is open without sharing, so it cannot be deleted.
+void removeLeftovers(const std::wstring &target)
 {
-    FileContents::Status status = FileContents::Missing;
-    qint64 size = 0;
-    const HANDLE h = openRegularFile(path, status, size);
-    if (h == INVALID_HANDLE_VALUE)
-        return status;
-    QByteArray buffer(qsizetype(std::min<qint64>(size + 1, 256 * 1024)), Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        DWORD n = 0;
-        if (!ReadFile(h, buffer.data(), DWORD(buffer.size()), &n, nullptr)) {
-            status = FileContents::Unusable;
-            break;
-        }
-        if (n == 0)
-            break;
-        total += n;
-        if (total > kFileStoreMaxSize) {
-            status = FileContents::Unusable;
-            break;
-        }
-        if (!consume(QByteArrayView(buffer.constData(), n)))
-            break;
-    }
-    CloseHandle(h);
-    return status;
+    const std::wstring folder = target.substr(0, target.find_last_of(L"\\/") + 1);
+    WIN32_FIND_DATAW found {};
+    const HANDLE search = FindFirstFileW((target + L".tmp-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
+
+} // namespace
 
 bool replaceFileContents(const QString &path, QByteArrayView bytes)
 {
@@ -126,6 +132,7 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)))
         return false;
 
+    removeLeftovers(target);
     std::wstring temp;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 16 && h == INVALID_HANDLE_VALUE; ++attempt) {
@@ -138,25 +145,14 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     if (h == INVALID_HANDLE_VALUE)
         return false;
 
-    bool ok = writeAll(h, bytes);
+    bool ok = writeAll(h, bytes) && FlushFileBuffers(h);
     ok = CloseHandle(h) && ok;
     if (ok) {
         // ReplaceFileW keeps the old file's attributes and access rights.
         ok = exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                    : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+                    : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!ok)
         DeleteFileW(temp.c_str());
     return ok;
-}
-
-void syncFile(const QString &path)
-{
-    const HANDLE h = CreateFileW(followLinks(wide(path)).c_str(), GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    FlushFileBuffers(h);
-    CloseHandle(h);
 }

@@ -1,8 +1,8 @@
 #include "settings/IniFile.h"
 
 #include "core/Exceptions.h"
+#include "core/FileStore.h"
 #include "core/StrToInt.h"
-#include "core/Windows1252.h"
 
 IniFile::IniFile(QString fileName)
     : m_fileName(std::move(fileName))
@@ -11,16 +11,36 @@ IniFile::IniFile(QString fileName)
 
 IniFile::~IniFile()
 {
-    if (m_written)
-        flushProfile(m_fileName);
+    if (m_pending)
+        (void)replaceFileContents(m_fileName, m_document->fileBytes());
+}
+
+bool IniFile::load()
+{
+    if (m_document)
+        return true;
+    if (m_unusable)
+        return false;
+    const FileContents file = readRegularFile(m_fileName);
+    if (file.status == FileContents::Unusable) {
+        m_unusable = true; // read once, as for a file
+        return false;
+    }
+    m_document = ProfileDocument::fromFileBytes(file.bytes);
+    return true;
+}
+
+void IniFile::throwWriteError() const
+{
+    throw EIniFileException(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_fileName));
 }
 
 QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)
 {
-    if (!m_index)
-        m_index = ProfileIndex::ofFile(m_fileName);
-    if (const auto value = m_index->value(toWindows1252(section), toWindows1252(key)))
-        return fromWindows1252(*value);
+    if (load()) { // something unusable at the path reads as a missing file
+        if (std::optional<QString> value = m_document->value(section, key))
+            return *value;
+    }
     return defaultValue.left(kProfileValueMax);
 }
 
@@ -36,10 +56,10 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool defaultV
 
 void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    m_index.reset();
-    if (!writeProfileString(section, key, value, m_fileName))
-        throw EIniFileException(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_fileName));
-    m_written = true;
+    if (!load())
+        throwWriteError();
+    m_document->setValue(section, key, value);
+    m_pending = true;
 }
 
 void IniFile::WriteInteger(const QString &section, const QString &key, qint32 value)
@@ -50,4 +70,13 @@ void IniFile::WriteInteger(const QString &section, const QString &key, qint32 va
 void IniFile::WriteBool(const QString &section, const QString &key, bool value)
 {
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::UpdateFile()
+{
+    if (!m_pending)
+        return;
+    m_pending = false; // tried once; a failure is reported here, not again on release
+    if (!replaceFileContents(m_fileName, m_document->fileBytes()))
+        throwWriteError();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // An initialisation file opened by name: reads and writes single keys.
-// Making one does not touch the file. Reads see the file as it was at the
-// first read after making the object or after its latest write, so a run of
-// reads reads the file once. Each write is complete on disk when it returns;
-// releasing (destroying) an object that wrote makes the writes durable.
+// Making one does not touch the file. The file is read once, at the first
+// read or write; reads see the writes made since. Writes are collected and
+// put into the file together, in one durable replacement, by UpdateFile or
+// else when the object is released, so the file never holds a part of them.
 
 #include "settings/ProfileFile.h"
 
@@ -13,6 +13,8 @@
 class IniFile {
 public:
     explicit IniFile(QString fileName);
+    // Puts writes not yet put into the file there; a failure then goes
+    // unreported, so callers that care call UpdateFile first.
     ~IniFile();
     IniFile(const IniFile &) = delete;
     IniFile &operator=(const IniFile &) = delete;
@@ -26,13 +28,22 @@ public:
     bool ReadBool(const QString &section, const QString &key, bool defaultValue);
 
     // Each throws EIniFileException "In <file> kann nicht geschrieben werden"
-    // when the key cannot be written; the file then stays as it was.
+    // when the file cannot be read to be written.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, qint32 value);
     void WriteBool(const QString &section, const QString &key, bool value);
 
+    // Puts the writes into the file, durably. Throws EIniFileException
+    // "In <file> kann nicht geschrieben werden" when the file cannot be
+    // written; it then keeps what it held.
+    void UpdateFile();
+
 private:
+    bool load(); // false when something stands at the path that is no readable file
+    [[noreturn]] void throwWriteError() const;
+
     QString m_fileName;
-    std::optional<ProfileIndex> m_index; // what reads see; dropped by a write
-    bool m_written = false;
+    std::optional<ProfileDocument> m_document; // the file as read, with the writes
+    bool m_unusable = false; // something stands at the path that is no readable file
+    bool m_pending = false;
 };

@@ -1,6 +1,5 @@
 #include "settings/ProfileFile.h"
 
-#include "core/FileStore.h"
 #include "core/Windows1252.h"
 
 #include <array>
@@ -114,73 +113,6 @@ Line lineAt(QByteArrayView contents, qsizetype pos)
     return {pos, end, next};
 }
 
-// Cuts a stream of pieces into lines, with the same line ends as lineAt.
-// Reading needs only a line's start, so of a line longer than 64 KB only
-// the first 64 KB are kept. Empty lines hold nothing and are skipped.
-class LineSplitter {
-public:
-    static constexpr qsizetype kKept = 64 * 1024;
-
-    // Calls onLine with each line completed by this piece; false as soon as
-    // onLine returns false.
-    template <class OnLine>
-    bool feed(QByteArrayView piece, OnLine &&onLine)
-    {
-        const char *data = piece.data();
-        const qsizetype size = piece.size();
-        qsizetype pos = 0;
-        if (m_afterCr && size > 0) {
-            m_afterCr = false;
-            if (data[0] == '\n')
-                pos = 1; // the LF of a CR LF split between two pieces
-        }
-        while (pos < size) {
-            const qsizetype end = findLineEnd(data, pos, size);
-            if (end == size) {
-                keep(piece.sliced(pos));
-                return true;
-            }
-            bool more = true;
-            if (m_partial.isEmpty()) {
-                if (end > pos)
-                    more = onLine(piece.sliced(pos, end - pos));
-            } else {
-                keep(piece.sliced(pos, end - pos));
-                more = onLine(QByteArrayView(m_partial));
-                m_partial.clear();
-            }
-            pos = end + 1;
-            if (data[end] == '\r') {
-                if (pos == size)
-                    m_afterCr = true;
-                else if (data[pos] == '\n')
-                    ++pos;
-            }
-            if (!more)
-                return false;
-        }
-        return true;
-    }
-
-    // The last line, when the stream does not end with a line end.
-    template <class OnLine>
-    void finish(OnLine &&onLine)
-    {
-        if (!m_partial.isEmpty())
-            onLine(QByteArrayView(m_partial));
-        m_partial.clear();
-    }
-
-private:
-    void keep(QByteArrayView text)
-    {
-        m_partial.append(text.first(std::min(text.size(), kKept - m_partial.size())));
-    }
-
-    QByteArray m_partial;
-    bool m_afterCr = false;
-};
-
 // What a line holds, by its first character after blanks.
 struct LineParts {
     enum Kind { Other, Header, Key } kind = Other;
@@ -214,15 +146,36 @@ inline LineParts partsOf(QByteArrayView line)
     return parts;
 }
 
-// A key's value as a read returns it: cut at a NUL, trimmed, at most 2047
-// characters.
-QByteArray readValue(QByteArrayView value)
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// A key's value as a read returns it: cut at a NUL, trimmed, without one
+// pair of matching quotes around it.
+QByteArrayView readValue(QByteArrayView value)
 {
     const qsizetype nul = value.indexOf('\0');
     if (nul >= 0)
         value = value.first(nul);
     value = trimmed(value);
-    return value.first(std::min(value.size(), kProfileValueMax)).toByteArray();
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    return value;
+}
+
+// A value as a write stores it: one line, and inside quotes when reading
+// would otherwise change it.
+QByteArray storedValue(QByteArrayView value)
+{
+    QByteArray line = value.toByteArray();
+    const qsizetype nul = line.indexOf('\0');
+    if (nul >= 0)
+        line.truncate(nul);
+    line.replace('\r', ' ').replace('\n', ' ');
+    if (readValue(line) != QByteArrayView(line))
+        line = '"' + line + '"';
+    return line;
 }
 
 // The line end that lines added to these contents get: the file's own,
@@ -275,88 +228,92 @@ KeySearch searchKey(QByteArrayView contents, QByteArrayView section, QByteArrayV
     return found;
 }
 
-constexpr qsizetype kMaxNames = 4096;
+constexpr qsizetype kNotedKeys = 4096;
 
 } // namespace
 
-ProfileIndex ProfileIndex::ofContents(QByteArrayView contents)
+ProfileReader::ProfileReader(QByteArray contents)
+    : m_contents(std::move(contents))
 {
-    ProfileIndex index;
-    LineSplitter lines;
-    const auto add = [&index](QByteArrayView line) { return index.addLine(line); };
-    if (lines.feed(contents, add))
-        lines.finish(add);
-    return index;
 }
 
-ProfileIndex ProfileIndex::ofFile(const QString &fileName)
+ProfileReader::Section ProfileReader::findSection(QByteArrayView name) const
 {
-    ProfileIndex index;
-    LineSplitter lines;
-    const auto add = [&index](QByteArrayView line) { return index.addLine(line); };
-    bool more = true;
-    const auto status = readRegularFile(fileName, [&](QByteArrayView piece) {
-        more = lines.feed(piece, add);
-        return more;
-    });
-    if (status != FileContents::Read)
-        return ProfileIndex();
-    if (more)
-        lines.finish(add);
-    return index;
-}
-
-bool ProfileIndex::addLine(QByteArrayView line)
-{
-    const LineParts parts = partsOf(line);
-    if (parts.kind == LineParts::Header) {
-        m_current = nullptr;
-        m_hasLastKey = false;
-        QByteArray name = folded(parts.name);
-        if (m_sections.contains(name))
-            return true; // a repeated section: the first one counts
-        if (m_names == kMaxNames)
-            return false;
-        ++m_names;
-        m_current = &m_sections[name];
-        return true;
+    Section section;
+    const QByteArrayView contents(m_contents);
+    qsizetype pos = 0;
+    while (pos < contents.size() && !section.found) {
+        const Line line = lineAt(contents, pos);
+        pos = line.next;
+        const LineParts parts = partsOf(contents.sliced(line.begin, line.end - line.begin));
+        if (parts.kind == LineParts::Header && sameName(parts.name, name))
+            section.found = true;
     }
-    if (parts.kind != LineParts::Key || !m_current)
-        return true;
-
-    char buffer[64];
-    const QByteArray name = foldedInto(parts.name, buffer);
-    // An empty name is a name too: only a previous key line can be repeated.
-    if ((m_hasLastKey && name == m_lastKey) || m_current->contains(name))
-        return true; // a repeated key: the first one counts
-    m_lastKey = QByteArray(name.constData(), name.size());
-    m_hasLastKey = true;
-    if (m_names == kMaxNames)
-        return false;
-    ++m_names;
-    m_current->insert(m_lastKey, readValue(line.sliced(parts.valueBegin)));
-    return true;
+    if (!section.found)
+        return section;
+    section.lines.begin = pos;
+    section.notedUpTo = -1; // every key of the section noted, unless set below
+    QByteArray previousKey; // a run of lines of one key, as hostile files hold, costs no lookups
+    bool hasPreviousKey = false;
+    while (pos < contents.size()) {
+        const Line line = lineAt(contents, pos);
+        const LineParts parts = partsOf(contents.sliced(line.begin, line.end - line.begin));
+        if (parts.kind == LineParts::Header)
+            break; // the end of the first section of that name
+        if (parts.kind == LineParts::Key && section.notedUpTo < 0) {
+            char buffer[64];
+            const QByteArray key = foldedInto(parts.name, buffer);
+            if (hasPreviousKey && key == previousKey) {
+                pos = line.next;
+                continue;
+            }
+            previousKey = QByteArray(key.constData(), key.size());
+            hasPreviousKey = true;
+            if (!section.keys.contains(key)) {
+                if (section.keys.size() == kNotedKeys) {
+                    section.notedUpTo = line.begin;
+                } else {
+                    const qsizetype begin = line.begin + parts.valueBegin;
+                    section.keys.insert(QByteArray(key.constData(), key.size()), Span{begin, line.end});
+                }
+            }
+        }
+        pos = line.next;
+    }
+    section.lines.end = pos;
+    return section;
 }
 
-std::optional<QByteArray> ProfileIndex::value(QByteArrayView section, QByteArrayView key) const
+std::optional<QByteArray> ProfileReader::value(QByteArrayView sectionName, QByteArrayView key)
 {
-    const auto keys = m_sections.constFind(folded(section));
-    if (keys == m_sections.constEnd())
+    const QByteArray sectionKey = folded(sectionName);
+    auto section = m_sections.find(sectionKey);
+    if (section == m_sections.end())
+        section = m_sections.insert(sectionKey, findSection(sectionName));
+    if (!section->found)
         return std::nullopt;
-    const auto value = keys->constFind(folded(key));
-    if (value == keys->constEnd())
+
+    const QByteArrayView contents(m_contents);
+    const auto noted = section->keys.constFind(folded(key));
+    if (noted != section->keys.constEnd())
+        return readValue(contents.sliced(noted->begin, noted->end - noted->begin)).toByteArray();
+    if (section->notedUpTo < 0)
         return std::nullopt;
-    return *value;
+    // A section of more keys than were noted: look in the rest of it.
+    for (qsizetype pos = section->notedUpTo; pos < section->lines.end;) {
+        const Line line = lineAt(contents, pos);
+        pos = line.next;
+        const LineParts parts = partsOf(contents.sliced(line.begin, line.end - line.begin));
+        if (parts.kind == LineParts::Key && sameName(parts.name, key))
+            return readValue(contents.sliced(line.begin + parts.valueBegin, line.end - line.begin - parts.valueBegin)).toByteArray();
+    }
+    return std::nullopt;
 }
 
 QByteArray withProfileValue(QByteArrayView contents, QByteArrayView section, QByteArrayView key,
                             QByteArrayView value)
 {
-    QByteArray line = value.toByteArray();
-    const qsizetype nul = line.indexOf('\0');
-    if (nul >= 0)
-        line.truncate(nul);
-    line.replace('\r', ' ').replace('\n', ' ');
+    const QByteArray line = storedValue(value);
 
     const KeySearch found = searchKey(contents, section, key);
     QByteArray result;
@@ -388,17 +345,94 @@ QByteArray withProfileValue(QByteArrayView contents, QByteArrayView section, QBy
     return result;
 }
 
-bool writeProfileString(const QString &section, const QString &key, const QString &value,
-                        const QString &fileName)
+
+namespace {
+
+QString fromUtf16(QByteArrayView bytes, bool bigEndian)
 {
-    const FileContents file = readRegularFile(fileName);
-    if (file.status == FileContents::Unusable)
-        return false;
-    return replaceFileContents(fileName, withProfileValue(file.bytes, toWindows1252(section),
-                                                          toWindows1252(key), toWindows1252(value)));
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        *out++ = QChar(char16_t(bigEndian ? first << 8 | second : second << 8 | first));
+    }
+    return text;
 }
 
-void flushProfile(const QString &fileName)
+QByteArray toUtf16(QStringView text, bool bigEndian)
 {
-    syncFile(fileName);
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        *out++ = bigEndian ? high : low;
+        *out++ = bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LEMark[] = "\xFF\xFE";
+constexpr char kUtf16BEMark[] = "\xFE\xFF";
+
+} // namespace
+
+ProfileDocument ProfileDocument::fromFileBytes(QByteArrayView bytes)
+{
+    ProfileDocument document;
+    if (bytes.startsWith(kUtf8Mark)) {
+        document.m_encoding = Utf8WithMark;
+        document.m_text = bytes.sliced(3).toByteArray();
+    } else if (bytes.startsWith(kUtf16LEMark) || bytes.startsWith(kUtf16BEMark)) {
+        const bool bigEndian = bytes.startsWith(kUtf16BEMark);
+        document.m_encoding = bigEndian ? Utf16BE : Utf16LE;
+        document.m_text = fromUtf16(bytes.sliced(2), bigEndian).toUtf8();
+    } else {
+        document.m_text = bytes.toByteArray();
+    }
+    return document;
+}
+
+QByteArray ProfileDocument::encoded(const QString &text) const
+{
+    return m_encoding == Ansi ? encodeProfileText(text) : text.toUtf8();
+}
+
+std::optional<QString> ProfileDocument::value(const QString &section, const QString &key)
+{
+    if (!m_reader)
+        m_reader.emplace(m_text);
+    const std::optional<QByteArray> bytes = m_reader->value(encoded(section), encoded(key));
+    if (!bytes)
+        return std::nullopt;
+    // At most 2047 characters; a character beyond the 16-bit range is one.
+    QString text = decodeProfileText(*bytes);
+    qsizetype end = 0;
+    for (qsizetype count = 0; count < kProfileValueMax && end < text.size(); ++count)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    text.truncate(end);
+    return text;
+}
+
+void ProfileDocument::setValue(const QString &section, const QString &key, const QString &value)
+{
+    m_reader.reset();
+    m_text = withProfileValue(m_text, encoded(section), encoded(key), encoded(value));
+}
+
+QByteArray ProfileDocument::fileBytes() const
+{
+    switch (m_encoding) {
+    case Ansi:
+        return m_text;
+    case Utf8WithMark:
+        return kUtf8Mark + m_text;
+    case Utf16LE:
+        return kUtf16LEMark + toUtf16(fromUtf8Text(m_text), false);
+    case Utf16BE:
+        return kUtf16BEMark + toUtf16(fromUtf8Text(m_text), true);
+    }
+    return m_text;
 }

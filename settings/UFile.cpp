@@ -40,4 +40,5 @@ void SaveOptions(TOptions Options, const QString &FileName)
     ini.WriteString(kSection, QStringLiteral("ProgParameter"), Options.ProgParameter.toQString());
     ini.WriteBool(kSection, QStringLiteral("isTextAusgeben"), Options.isTextAusgeben);
     ini.WriteString(kSection, QStringLiteral("Text"), Options.Text.toQString());
+    ini.UpdateFile();
 }

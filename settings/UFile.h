@@ -7,7 +7,8 @@
 // or the key is missing or an integer is invalid. Reports nothing.
 void LoadOptions(const QString &FileName, const QString &DefaultSoundFile, TOptions &Options);
 
-// Writes all thirteen keys, one write each, then flushes. Throws
-// EIniFileException "In <FileName> kann nicht geschrieben werden" at the first
-// key that cannot be written; that key and the later ones keep what they held.
+// Writes all thirteen keys, one write each, and puts them into the file
+// together at the flush. Throws EIniFileException "In <FileName> kann nicht
+// geschrieben werden" when the file cannot be written; it then keeps every
+// key as it was, so a file never holds half a save.
 void SaveOptions(TOptions Options, const QString &FileName);

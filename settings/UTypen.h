@@ -1,14 +1,11 @@
 #pragma once
 // The settings record and the options file's path.
 
-#include "core/Windows1252.h"
-
 #include <QString>
-#include <array>
-#include <cstring>
 
-// A text of at most Capacity Windows-1252 characters, stored inside the record.
-// Storing a longer text keeps its first Capacity characters; nothing is reported.
+// A text of at most Capacity characters (a character beyond the 16-bit
+// range counts as one). Storing a longer text keeps its first Capacity
+// characters; nothing is reported.
 template <int Capacity>
 class FixedText {
 public:
@@ -17,24 +14,24 @@ public:
     FixedText() = default;
     FixedText(const QString &text) { assign(text); } // NOLINT: reads like a plain text field
 
-    void assign(const QString &text) { assignBytes(toWindows1252(text)); }
-    void assignBytes(QByteArrayView bytes)
+    void assign(const QString &text)
     {
-        m_length = int(std::min<qsizetype>(bytes.size(), Capacity));
-        std::memcpy(m_chars.data(), bytes.data(), size_t(m_length));
+        qsizetype end = 0;
+        for (int count = 0; count < Capacity && end < text.size(); ++count) {
+            const bool pair = text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+            end += pair ? 2 : 1;
+        }
+        m_text = text.left(end);
     }
     FixedText &operator=(const QString &text) { assign(text); return *this; }
 
-    QString toQString() const { return fromWindows1252(bytes()); }
-    QByteArrayView bytes() const { return QByteArrayView(m_chars.data(), m_length); }
-    int length() const { return m_length; }
-    bool isEmpty() const { return m_length == 0; }
+    QString toQString() const { return m_text; }
+    bool isEmpty() const { return m_text.isEmpty(); }
 
-    friend bool operator==(const FixedText &a, const FixedText &b) { return a.bytes() == b.bytes(); }
+    friend bool operator==(const FixedText &a, const FixedText &b) { return a.m_text == b.m_text; }
 
 private:
-    int m_length = 0;
-    std::array<char, Capacity> m_chars{};
+    QString m_text;
 };
 
 // A snapshot of every setting of the main window; fields named after the

@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -27,7 +29,8 @@ constexpr int kMaxOperations = 64;
 constexpr qsizetype kReadMax = 2047;
 
 // What a read of a missing key returns here. No file can hold it: no
-// Windows-1252 byte decodes to U+FFFF.
+// Windows-1252 byte decodes to U+FFFF, and UTF-8 decoding never gives it
+// alone.
 const QString kMissing = QString(QChar(0xFFFF));
 
 QString shownBytes(QByteArrayView bytes)
@@ -130,24 +133,58 @@ bool sameName(QByteArrayView a, QByteArrayView b)
         && QString::compare(fromWindows1252(a), fromWindows1252(b), Qt::CaseInsensitive) == 0;
 }
 
-// A value as a read returns it: cut at a NUL, without blanks around, at most
-// 2047 characters.
+// A value's bytes as a read takes them: cut at a NUL, without blanks around,
+// without one pair of the same quotes around it.
 QByteArray asRead(QByteArrayView value)
 {
     const qsizetype nul = value.indexOf('\0');
     if (nul >= 0)
         value.truncate(nul);
     value = withoutBlanks(value);
-    return value.first(std::min(value.size(), kReadMax)).toByteArray();
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    return value.toByteArray();
 }
 
-// A value as a write stores it: one line, cut at a NUL.
+// A value as a write stores it: one line, cut at a NUL, and inside double
+// quotes when a read would change it otherwise.
 QByteArray asStored(QByteArray value)
 {
     const qsizetype nul = value.indexOf('\0');
     if (nul >= 0)
         value.truncate(nul);
-    return value.replace('\r', ' ').replace('\n', ' ');
+    value.replace('\r', ' ').replace('\n', ' ');
+    return asRead(value) == value ? value : '"' + value + '"';
+}
+
+// UTF-8 text whole, a leading U+FEFF included.
+QString fromUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
+// Bytes that are UTF-8 (they survive a round trip through it) and not plain
+// ASCII.
+bool looksLikeUtf8(QByteArrayView bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; })
+        && fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// What a read gives for a value's bytes: UTF-8 text when they look like it,
+// else Windows-1252; at most 2047 characters, a surrogate pair being one.
+QString decoded(QByteArrayView bytes)
+{
+    const QString text = looksLikeUtf8(bytes) ? fromUtf8(bytes) : fromWindows1252(bytes);
+    QString cut;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size() && characters < kReadMax; ++characters) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        cut += text.mid(i, pair ? 2 : 1);
+        i += pair ? 2 : 1;
+    }
+    return cut;
 }
 
 // Where a key stands: the first section of its name, the first key of its
@@ -185,20 +222,6 @@ std::optional<QByteArray> modelRead(const QList<Line> &lines, const QByteArray &
     if (place.key < 0)
         return std::nullopt;
     return asRead(parsed(lines[place.key].text).value);
-}
-
-// Reads note at most 4096 names and the first 64 KB of a line; beyond that
-// the model does not apply.
-bool modelApplies(const QList<Line> &lines)
-{
-    qsizetype names = 0;
-    for (const Line &line : lines) {
-        if (line.text.size() > 64 * 1024)
-            return false;
-        if (parsed(line.text).kind != Parsed::Other)
-            ++names;
-    }
-    return names <= 4096;
 }
 
 // The whole file after a write, by the rules.
@@ -241,8 +264,8 @@ bool fitsOnALine(QByteArrayView name, bool isKey)
     return !name.contains(']');
 }
 
-// Windows-1252, straight from the decoding table; "?" for anything else, a
-// surrogate pair being one character.
+// Windows-1252, straight from the decoding table, when every character has
+// a byte there and those bytes cannot be taken for UTF-8; else UTF-8.
 QByteArray encoded(QStringView text)
 {
     static const QHash<char16_t, char> byteOf = [] {
@@ -252,15 +275,65 @@ QByteArray encoded(QStringView text)
         return table;
     }();
     QByteArray bytes;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            bytes += '?';
-            ++i;
-        } else {
-            bytes += byteOf.value(text[i].unicode(), '?');
-        }
+    for (const QChar c : text) {
+        if (!byteOf.contains(c.unicode()))
+            return text.toUtf8();
+        bytes += byteOf.value(c.unicode());
     }
-    return bytes;
+    return looksLikeUtf8(bytes) ? text.toUtf8() : bytes;
+}
+
+// A file's text as the format sees it: after a byte-order mark, and for
+// UTF-16 turned into UTF-8. Not exact when the UTF-16 has an odd last byte
+// or a broken surrogate pair, which a save cannot keep.
+struct Framing {
+    enum Kind { Plain, Utf8, Utf16LE, Utf16BE } kind = Plain;
+    QByteArray text;
+    bool exact = true;
+};
+
+Framing framingOf(const QByteArray &bytes)
+{
+    Framing framing;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        framing.kind = Framing::Utf8;
+        framing.text = bytes.mid(3);
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        framing.kind = bytes.startsWith("\xFF\xFE") ? Framing::Utf16LE : Framing::Utf16BE;
+        QStringDecoder decoder(framing.kind == Framing::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder(bytes.mid(2));
+        framing.text = text.toUtf8();
+        framing.exact = bytes.size() % 2 == 0 && fromUtf8(framing.text) == text;
+    } else {
+        framing.text = bytes;
+    }
+    return framing;
+}
+
+// The file's bytes for a text in the framing's encoding and mark.
+QByteArray fileOf(const Framing &framing, const QByteArray &text)
+{
+    switch (framing.kind) {
+    case Framing::Plain:
+        return text;
+    case Framing::Utf8:
+        return "\xEF\xBB\xBF" + text;
+    case Framing::Utf16LE:
+    case Framing::Utf16BE: {
+        const bool little = framing.kind == Framing::Utf16LE;
+        QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        const QByteArray encodedText = encoder(fromUtf8(text));
+        return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + encodedText;
+    }
+    }
+    return text;
+}
+
+// Names and values in a file with a mark are UTF-8.
+QByteArray encodedFor(const Framing &framing, QStringView text)
+{
+    return framing.kind == Framing::Plain ? encoded(text) : text.toUtf8();
 }
 
 // --- The operations ----------------------------------------------------------
@@ -339,23 +412,25 @@ QString checkProfileFile(QByteArrayView input)
     IniFile ini(path);
     for (qsizetype n = 1; n < pieces.size() && n <= kMaxOperations; ++n) {
         const Operation op = operationOf(pieces[n]);
-        const QByteArray section = encoded(op.section);
-        const QByteArray key = encoded(op.key);
+        const Framing framing = framingOf(contents);
+        const QByteArray section = encodedFor(framing, op.section);
+        const QByteArray key = encodedFor(framing, op.key);
         const QString where = QStringLiteral("operation %1 (%2 [%3] %4): ")
                                   .arg(n)
                                   .arg(op.write ? QStringLiteral("write") : QStringLiteral("read"), shownBytes(section), shownBytes(key));
         if (op.write) {
             try {
                 ini.WriteString(op.section, op.key, op.value);
+                ini.UpdateFile();
             } catch (const Exception &e) {
                 return where + QStringLiteral("the write failed: ") + e.message();
             }
             const QByteArray written = fileBytes(path);
             // A name with a line break, a key with "=" and the like cannot be
             // found again; such writes only have to succeed.
-            if (fitsOnALine(section, false) && fitsOnALine(key, true)) {
-                const QByteArray value = encoded(op.value);
-                const QByteArray expected = modelWrite(linesOf(contents), section, key, value);
+            if (fitsOnALine(section, false) && fitsOnALine(key, true) && framing.exact) {
+                const QByteArray value = encodedFor(framing, op.value);
+                const QByteArray expected = fileOf(framing, modelWrite(linesOf(framing.text), section, key, value));
                 if (written != expected) {
                     const QList<Line> got = linesOf(written);
                     const QList<Line> want = linesOf(expected);
@@ -368,17 +443,24 @@ QString checkProfileFile(QByteArrayView input)
                                             i < want.size() ? shownBytes(want[i].text.toByteArray().append(want[i].end)) : QStringLiteral("(end)"));
                 }
                 const QString readBack = ini.ReadString(op.section, op.key, kMissing);
-                const QString stored = fromWindows1252(asRead(asStored(value)));
-                if (modelApplies(linesOf(written)) && readBack != stored)
+                const QString stored = decoded(asRead(asStored(value)));
+                if (readBack != stored)
                     return where + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(stored));
+                // No character is lost: a value of one line, with no NUL and
+                // no broken surrogate pair, comes back whole.
+                const QString &plain = op.value;
+                const bool brokenPair = fromUtf8(plain.toUtf8()) != plain;
+                if (!plain.contains(QChar(0)) && !plain.contains('\r') && !plain.contains('\n') && !brokenPair
+                    && readBack != decoded(plain.toUtf8()))
+                    return where + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(plain));
             }
             contents = written;
         } else {
             const QString read = ini.ReadString(op.section, op.key, kMissing);
-            const QList<Line> lines = linesOf(contents);
+            const QList<Line> lines = linesOf(framing.text);
             const std::optional<QByteArray> model = modelRead(lines, section, key);
-            const QString expected = model ? fromWindows1252(*model) : kMissing;
-            if (modelApplies(lines) && read != expected)
+            const QString expected = model ? decoded(*model) : kMissing;
+            if (framing.exact && read != expected)
                 return where + QStringLiteral("read %1 instead of %2").arg(shownText(read), shownText(expected));
         }
     }

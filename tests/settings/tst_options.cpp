@@ -141,30 +141,47 @@ void TestOptions::textCapacities_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("capacity");
-    for (const char *key : {"Name", "Text"}) {
-        for (const int length : {150, 151, 300})
-            QTest::addRow("%s %d", key, length) << QString(key) << length << 150;
-    }
-    for (const char *key : {"SoundFile", "ProgName", "ProgParameter"}) {
-        for (const int length : {255, 256})
-            QTest::addRow("%s %d", key, length) << QString(key) << length << 255;
+    QTest::addColumn<bool>("utf8"); // characters beyond Windows-1252, stored as UTF-8
+    for (const bool utf8 : {false, true}) {
+        const char *encoding = utf8 ? "UTF-8" : "Windows-1252";
+        for (const char *key : {"Name", "Text"}) {
+            for (const int length : {150, 151, 300})
+                QTest::addRow("%s %d %s", key, length, encoding) << QString(key) << length << 150 << utf8;
+        }
+        for (const char *key : {"SoundFile", "ProgName", "ProgParameter"}) {
+            for (const int length : {255, 256})
+                QTest::addRow("%s %d %s", key, length, encoding) << QString(key) << length << 255 << utf8;
+        }
     }
 }
 
-// Capacities count Windows-1252 characters: an umlaut is one.
+// Capacities count characters, whatever their encoding: an umlaut is one,
+// and so is a character beyond the 16-bit range.
 void TestOptions::textCapacities()
 {
     QFETCH(QString, key);
     QFETCH(int, length);
     QFETCH(int, capacity);
-    QString text;
-    for (int i = 0; i < length; ++i)
-        text += QString::fromUtf8("äbcdefghi·")[i % 10];
+    QFETCH(bool, utf8);
+    const QList<QString> characters = utf8
+        ? QList<QString>{QString::fromUtf8("ę"), "b", QString::fromUtf8("🍵"), QString::fromUtf8("ż")}
+        : QList<QString>{QString::fromUtf8("ä"), "b", "c", QString::fromUtf8("·")};
+    QString text, cut;
+    for (int i = 0; i < length; ++i) {
+        text += characters[i % characters.size()];
+        if (i < capacity)
+            cut = text;
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath("options.ini");
-    QVERIFY(putFile(path, "[Options]\r\n" + key.toLatin1() + "=" + text.toLatin1() + "\r\n"));
+    const QByteArray value = utf8 ? text.toUtf8() : text.toLatin1();
+    QVERIFY(putFile(path, "[Options]\r\n" + key.toLatin1() + "=" + value + "\r\n"));
 
-    QCOMPARE(textField(load(path), key), text.left(capacity));
+    const TOptions loaded = load(path);
+    QCOMPARE(textField(loaded, key), cut);
+    // A save and a load keep every character.
+    SaveOptions(loaded, path);
+    QCOMPARE(textField(load(path), key), cut);
 }
 
 void TestOptions::presentButEmptySoundFile()

@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "settings/IniFile.h"
 #include "settings/ProfileFile.h"
+#include "core/Windows1252.h"
 #include "SettingsTestSupport.h"
 
 #include <QDir>
@@ -39,8 +40,8 @@ private slots:
     void writesThroughSymbolicLinks();
     void keepsPermissionBitsAndOwner_data();
     void keepsPermissionBitsAndOwner();
-    void textIsWindows1252_data();
-    void textIsWindows1252();
+    void textEncoding_data();
+    void textEncoding();
 };
 
 void TestProfileFile::read_data()
@@ -65,10 +66,32 @@ void TestProfileFile::read_data()
     QTest::newRow("line without equals sign") << QByteArray("[Options]\r\nMinuten\r\n") << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
     QTest::newRow("present but empty") << QByteArray("[Options]\r\nMinuten=\r\n") << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("");
     QTest::newRow("equals sign in value") << QByteArray("[Options]\r\nText=a=b\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("a=b");
-    QTest::newRow("quotes kept") << QByteArray("[Options]\r\nText=\"a b\"\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("\"a b\"");
+    QTest::newRow("double quotes removed") << QByteArray("[Options]\r\nText= \" a b \" \r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray(" a b ");
+    QTest::newRow("single quotes removed") << QByteArray("[Options]\r\nText='a b'\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("a b");
+    QTest::newRow("only one pair removed") << QByteArray("[Options]\r\nText=\"\"a\"\"\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("\"a\"");
+    QTest::newRow("two quotes are an empty value") << QByteArray("[Options]\r\nText=''\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("");
+    QTest::newRow("a lone quote stays") << QByteArray("[Options]\r\nText=\"\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("\"");
+    QTest::newRow("quotes that differ stay") << QByteArray("[Options]\r\nText=\"a'\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("\"a'");
+    QTest::newRow("quote inside stays") << QByteArray("[Options]\r\nText=a \"b\"\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("a \"b\"");
+    QTest::newRow("UTF-8 value") << QByteArray("[Options]\r\nText=Dźwięki\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("Dźwięki");
     QTest::newRow("cut at NUL") << withNul("[Options]\r\nText=ab \0cd\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("ab");
     QTest::newRow("2047 characters") << "[Options]\r\nText=" + text2047 + "\r\n" << QByteArray("Options") << QByteArray("Text") << true << text2047;
     QTest::newRow("3000 characters") << "[Options]\r\nText=" + QByteArray(3000, 'x') + "\r\n" << QByteArray("Options") << QByteArray("Text") << true << text2047;
+    QTest::newRow("3000 UTF-8 characters") << "[Options]\r\nText=" + QString(3000, QChar(0x142)).toUtf8() + "\r\n" << QByteArray("Options") << QByteArray("Text") << true << QString(2047, QChar(0x142)).toUtf8();
+    QTest::newRow("quoted 2049 characters") << "[Options]\r\nText='" + text2047 + "'\r\n" << QByteArray("Options") << QByteArray("Text") << true << text2047;
+    {
+        // More names before the section than any index would note.
+        QByteArray many;
+        for (int i = 0; i < 5000; ++i)
+            many += "[S" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
+        QTest::newRow("after 5000 sections") << many + "[Options]\nMinuten=5\n" << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
+        QByteArray keys = "[Options]\n";
+        for (int i = 0; i < 5000; ++i)
+            keys += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        QTest::newRow("after 5000 keys") << keys + "Minuten=5\nk1=x\n" << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
+        QTest::newRow("5000th key") << keys << QByteArray("Options") << QByteArray("k4999") << true << QByteArray("4999");
+        QTest::newRow("missing after 5000 keys") << keys << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
+    }
     QTest::newRow("key after a 10 MB line") << "[Options]\r\n" + QByteArray(10 << 20, 'x') + "\r\nMinuten=5" << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
 }
 
@@ -80,10 +103,11 @@ void TestProfileFile::read()
     QFETCH(bool, found);
     QFETCH(QByteArray, value);
 
-    const auto read = ProfileIndex::ofContents(contents).value(section, key);
+    ProfileDocument document = ProfileDocument::fromFileBytes(contents);
+    const auto read = document.value(fromWindows1252(section), fromWindows1252(key));
     QCOMPARE(read.has_value(), found);
     if (found)
-        QCOMPARE(*read, value);
+        QCOMPARE(*read, decodeProfileText(value));
 }
 
 void TestProfileFile::write_data()
@@ -136,6 +160,15 @@ void TestProfileFile::write_data()
     QTest::newRow("line breaks in a value add no lines")
         << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray("a\r\nisNeustarten=1\nb\rc")
         << QByteArray("[Options]\r\nText=a  isNeustarten=1 b c\r\n");
+    QTest::newRow("blanks around a value kept inside quotes")
+        << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray(" Tee ")
+        << QByteArray("[Options]\r\nText=\" Tee \"\r\n");
+    QTest::newRow("quoted value kept inside quotes")
+        << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray("'Tee'")
+        << QByteArray("[Options]\r\nText=\"'Tee'\"\r\n");
+    QTest::newRow("lone quote needs no quotes")
+        << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray("\"Tee")
+        << QByteArray("[Options]\r\nText=\"Tee\r\n");
     QTest::newRow("value cut at NUL")
         << QByteArray("[Options]\r\n") << QByteArray("Text") << withNul("ab\0\r\nc")
         << QByteArray("[Options]\r\nText=ab\r\n");
@@ -151,7 +184,8 @@ void TestProfileFile::write()
     QCOMPARE(withProfileValue(contents, "Options", key, value), expected);
 }
 
-// Whatever the file held, a key written reads back as written (trimmed),
+// Whatever the file held, a key written reads back as written (blanks and
+// quotes around it included),
 // and a second key written after it leaves the first as it was.
 void TestProfileFile::readBackWhatWasWritten_data()
 {
@@ -166,11 +200,11 @@ void TestProfileFile::readBackWhatWasWritten_data()
 void TestProfileFile::readBackWhatWasWritten()
 {
     QFETCH(QByteArray, contents);
-    QByteArray file = withProfileValue(contents, "Options", "Text", " Der Tee ist fertig! ");
+    QByteArray file = withProfileValue(contents, "Options", "Text", " 'Der Tee ist fertig!' ");
     file = withProfileValue(file, "options", "minuten", "9");
-    const ProfileIndex index = ProfileIndex::ofContents(file);
-    QCOMPARE(index.value("OPTIONS", "Text"), std::optional<QByteArray>("Der Tee ist fertig!"));
-    QCOMPARE(index.value("Options", "Minuten"), std::optional<QByteArray>("9"));
+    ProfileReader reader(file);
+    QCOMPARE(reader.value("OPTIONS", "Text"), std::optional<QByteArray>(" 'Der Tee ist fertig!' "));
+    QCOMPARE(reader.value("Options", "Minuten"), std::optional<QByteArray>("9"));
 }
 
 // A file is read in pieces; a line or a CR LF split between two pieces
@@ -275,16 +309,20 @@ void TestProfileFile::keepsPermissionBitsAndOwner()
     QCOMPARE(fileBytes(path), QByteArray("[Options]\r\nMinuten=7\r\n"));
 }
 
-void TestProfileFile::textIsWindows1252_data()
+void TestProfileFile::textEncoding_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("readBack");
     QTest::newRow("umlauts and euro") << QString::fromUtf8("Grüße € Ä") << QByteArray("Gr\xFC\xDF" "e \x80 \xC4") << QString::fromUtf8("Grüße € Ä");
-    QTest::newRow("no Windows-1252 form") << QString::fromUtf8("Tee 🍵 茶") << QByteArray("Tee ? ?") << QString("Tee ? ?");
+    QTest::newRow("beyond Windows-1252: UTF-8") << QString::fromUtf8("kawę, żółć 🍵") << QString::fromUtf8("kawę, żółć 🍵").toUtf8() << QString::fromUtf8("kawę, żółć 🍵");
+    // Windows-1252 bytes that would read as UTF-8 are written as UTF-8.
+    QTest::newRow("looks like UTF-8 in Windows-1252") << QString::fromUtf8("Ã¤") << QByteArray("\xC3\x83\xC2\xA4") << QString::fromUtf8("Ã¤");
+    QTest::newRow("leading U+FEFF is a character") << QString(QChar(0xFEFF)) + "Tee" << QByteArray("\xEF\xBB\xBFTee") << QString(QChar(0xFEFF)) + "Tee";
+    QTest::newRow("Windows-1252 byte that is no UTF-8") << QString::fromUtf8("Ä ist ä") << QByteArray("\xC4 ist \xE4") << QString::fromUtf8("Ä ist ä");
 }
 
-void TestProfileFile::textIsWindows1252()
+void TestProfileFile::textEncoding()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, stored);

@@ -125,7 +125,7 @@ class TestSaveFaults : public QObject {
 private slots:
     void faultLeavesFileAsItWas_data();
     void faultLeavesFileAsItWas();
-    void fullDiskStopsAtTheKeyThatDoesNotFit();
+    void fullDiskKeepsTheFileWhole();
 };
 
 void TestSaveFaults::faultLeavesFileAsItWas_data()
@@ -230,10 +230,9 @@ void TestSaveFaults::faultLeavesFileAsItWas()
     QVERIFY(loaded == sampleB());
 }
 
-// On a full disk each key that still fits is written and the save stops at
-// the first that does not: the keys before it hold their new values, it and
-// the later ones their old values, and every line is whole.
-void TestSaveFaults::fullDiskStopsAtTheKeyThatDoesNotFit()
+// On a full disk the save fails as a whole: the file keeps every key as it
+// was, nothing is left beside it, and a save after space is freed succeeds.
+void TestSaveFaults::fullDiskKeepsTheFileWhole()
 {
     QTemporaryDir dir;
     const QString disk = dir.filePath("disk");
@@ -247,40 +246,22 @@ void TestSaveFaults::fullDiskStopsAtTheKeyThatDoesNotFit()
 
     const QString path = disk + "/options.ini";
     SaveOptions(sampleA(), path);
-    // Pad the file with a comment so that sample B's first five keys still
-    // fit in 4 KB and its long sound file path does not.
+    // Pad the file with a comment so that it fits in 4 KB with sample A's
+    // values and not with sample B's.
     QByteArray padded = fileBytes(path);
-    {
-        const QString scratch = dir.filePath("scratch.ini");
-        QVERIFY(putFile(scratch, padded));
-        TOptions partly = sampleA();
-        const TOptions b = sampleB();
-        partly.Name = b.Name, partly.Stunden = b.Stunden, partly.Minuten = b.Minuten;
-        partly.Sekunden = b.Sekunden, partly.isSound = b.isSound;
-        SaveOptions(partly, scratch);
-        const qsizetype firstFive = fileBytes(scratch).size();
-        padded.prepend("; " + QByteArray(4096 - 8 - firstFive, '-') + "\r\n");
-    }
+    padded.prepend("; " + QByteArray(4096 - 8 - padded.size(), '-') + "\r\n");
+    QVERIFY(padded.size() <= 4096);
     QVERIFY(putFile(path, padded));
     QVERIFY(putFile(disk + "/filler", QByteArray(6 * 4096, 'f')));
 
     QCOMPARE(saveInProcess(sampleB(), path), writeError(path));
-
-    TOptions expected = sampleA();
-    const TOptions b = sampleB();
-    expected.Name = b.Name, expected.Stunden = b.Stunden, expected.Minuten = b.Minuten;
-    expected.Sekunden = b.Sekunden, expected.isSound = b.isSound;
-    TOptions loaded;
-    LoadOptions(path, QString(), loaded);
-    QVERIFY(loaded == expected);
-    const QByteArray after = fileBytes(path);
-    QVERIFY(after.startsWith(padded.left(padded.indexOf("\r\n") + 2)));
-    QCOMPARE(after.count("\r\n"), 15); // comment, header, thirteen keys
+    QCOMPARE(fileBytes(path), padded);
     QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"filler", "options.ini"}));
 
     QVERIFY(QFile::remove(disk + "/filler"));
     QCOMPARE(saveInProcess(sampleB(), path), QString());
+    TOptions loaded;
     LoadOptions(path, QString(), loaded);
     QVERIFY(loaded == sampleB());
 }

@@ -1,5 +1,6 @@
-// A program killed while saving leaves a whole options file: every line of
-// it is a whole key line holding the old or the new value.
+// A program killed while saving leaves the options file whole: all of the
+// old save or all of the new one, never a mix. The hidden copies such kills
+// leave beside it are gone after the next save.
 
 #include "OptionsSamples.h"
 #include "settings/UFile.h"
@@ -25,12 +26,16 @@ void TestSaveInterrupted::killedAtRandomMoments()
     const QString path = dir.filePath("options.ini");
     SaveOptions(sampleA(), dir.filePath("a.ini"));
     SaveOptions(sampleB(), dir.filePath("b.ini"));
-    const QList<QByteArray> linesA = fileBytes(dir.filePath("a.ini")).split('\n');
-    const QList<QByteArray> linesB = fileBytes(dir.filePath("b.ini")).split('\n');
-    QCOMPARE(linesA.size(), 15); // header, thirteen keys, and nothing after the last line end
+    const QByteArray fileA = fileBytes(dir.filePath("a.ini"));
+    const QByteArray fileB = fileBytes(dir.filePath("b.ini"));
+    QVERIFY(QFile::remove(dir.filePath("a.ini")) && QFile::remove(dir.filePath("b.ini")));
     SaveOptions(sampleA(), path);
 
-    int mixed = 0;
+    const auto hiddenFiles = [&] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+    };
+    int endedWithB = 0;
+    int leftBehind = 0;
     for (int round = 0; round < 200; ++round) {
         QProcess saver;
         saver.start(QStringLiteral(LUMBO_SAVE_HELPER), {"loop", path});
@@ -43,20 +48,22 @@ void TestSaveInterrupted::killedAtRandomMoments()
         QVERIFY(saver.waitForFinished(20000));
         QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
 
-        const QList<QByteArray> lines = fileBytes(path).split('\n');
-        QCOMPARE(lines.size(), linesA.size());
-        int fromB = 0;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QVERIFY2(lines[i] == linesA[i] || lines[i] == linesB[i],
-                     qPrintable(QString("round %1, line %2: %3").arg(round).arg(i).arg(QString::fromLatin1(lines[i]))));
-            fromB += lines[i] != linesA[i];
-        }
-        mixed += fromB > 0 && fromB < 13;
+        const QByteArray after = fileBytes(path);
+        QVERIFY2(after == fileA || after == fileB,
+                 qPrintable(QString("round %1: a mixed or torn file:\n%2").arg(round).arg(QString::fromLatin1(after))));
+        endedWithB += after == fileB;
+        // A kill leaves at most the one copy it was writing; the next save
+        // (the helper's first) removes it.
+        const int hidden = int(hiddenFiles().size());
+        QVERIFY2(hidden <= 1, qPrintable(hiddenFiles().join(", ")));
+        leftBehind += hidden;
     }
-    // Kills between two saves prove little; most must land inside one.
-    QVERIFY2(mixed >= 20, qPrintable(QString("only %1 of 200 kills landed inside a save").arg(mixed)));
-    qInfo("%d of 200 kills landed inside a save; %d hidden copies left behind",
-          mixed, int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")).size()));
+    // Kills that always found the same save would prove little.
+    QVERIFY2(endedWithB > 10 && endedWithB < 190, qPrintable(QString("%1 of 200 kills found the second save").arg(endedWithB)));
+    qInfo("%d of 200 kills left a hidden copy behind", leftBehind);
+
+    SaveOptions(sampleA(), path);
+    QCOMPARE(hiddenFiles(), QStringList());
 }
 
 QTEST_APPLESS_MAIN(TestSaveInterrupted)
