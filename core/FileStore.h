@@ -21,7 +21,7 @@ struct FileContents {
 };
 
 // Reads a regular file whole. Never blocks on a FIFO or device.
-FileContents readRegularFile(const QString &path);
+FileContents readRegularFile(const QString &path, qint64 maxBytes = kFileStoreMaxSize);
 
 // Replaces the file's contents so that, whatever happens meanwhile (a crash,
 // a kill, a power failure, a full disk), the path holds either the old or

@@ -332,7 +332,7 @@ bool keepMetadata(int fd, const QByteArray &oldPath, const struct stat &old)
 namespace {
 
 // Opens a regular file for reading, or says why not.
-int openRegularFile(const QString &path, FileContents::Status &status, qint64 &size)
+int openRegularFile(const QString &path, qint64 maxBytes, FileContents::Status &status, qint64 &size)
 {
     const QByteArray native = QFile::encodeName(path);
 
@@ -355,7 +355,10 @@ int openRegularFile(const QString &path, FileContents::Status &status, qint64 &s
             status = FileContents::Missing;
         return -1;
     }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kFileStoreMaxSize) {
+    // A file that grants nobody reading counts as unreadable, also for root,
+    // who could open it anyway.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0
+        || st.st_size > maxBytes) {
         close(fd);
         return -1;
     }
@@ -376,11 +379,11 @@ qsizetype readSome(int fd, char *buffer, qsizetype room)
 
 } // namespace
 
-FileContents readRegularFile(const QString &path)
+FileContents readRegularFile(const QString &path, qint64 maxBytes)
 {
     FileContents result;
     qint64 size = 0;
-    const int fd = openRegularFile(path, result.status, size);
+    const int fd = openRegularFile(path, maxBytes, result.status, size);
     if (fd < 0)
         return result;
 
@@ -388,9 +391,9 @@ FileContents readRegularFile(const QString &path)
     qsizetype used = 0;
     for (;;) {
         if (used == bytes.size()) {
-            if (bytes.size() > kFileStoreMaxSize) // it grew while being read
+            if (bytes.size() > maxBytes) // it grew while being read
                 break;
-            bytes.resize(std::min<qsizetype>(bytes.size() * 2, kFileStoreMaxSize + 1));
+            bytes.resize(qsizetype(std::min<qint64>(qint64(bytes.size()) * 2 + 4096, maxBytes + 1)));
         }
         const qsizetype n = readSome(fd, bytes.data() + used, bytes.size() - used);
         if (n == 0) {

@@ -52,7 +52,7 @@ bool writeAll(HANDLE h, QByteArrayView bytes)
 namespace {
 
 // Opens a file on disk for reading, or says why not.
-HANDLE openRegularFile(const QString &path, FileContents::Status &status, qint64 &size)
+HANDLE openRegularFile(const QString &path, qint64 maxBytes, FileContents::Status &status, qint64 &size)
 {
     const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -64,7 +64,7 @@ HANDLE openRegularFile(const QString &path, FileContents::Status &status, qint64
         return INVALID_HANDLE_VALUE;
     }
     LARGE_INTEGER fileSize {};
-    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &fileSize) || fileSize.QuadPart > kFileStoreMaxSize) {
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &fileSize) || fileSize.QuadPart > maxBytes) {
         CloseHandle(h);
         status = FileContents::Unusable;
         return INVALID_HANDLE_VALUE;
@@ -76,11 +76,11 @@ HANDLE openRegularFile(const QString &path, FileContents::Status &status, qint64
 
 } // namespace
 
-FileContents readRegularFile(const QString &path)
+FileContents readRegularFile(const QString &path, qint64 maxBytes)
 {
     FileContents result;
     qint64 size = 0;
-    const HANDLE h = openRegularFile(path, result.status, size);
+    const HANDLE h = openRegularFile(path, maxBytes, result.status, size);
     if (h == INVALID_HANDLE_VALUE)
         return result;
     QByteArray buffer(qsizetype(std::min<qint64>(size + 1, 256 * 1024)), Qt::Uninitialized);
@@ -92,7 +92,7 @@ FileContents readRegularFile(const QString &path)
         }
         if (n == 0)
             break;
-        if (result.bytes.size() + qint64(n) > kFileStoreMaxSize) {
+        if (result.bytes.size() + qint64(n) > maxBytes) {
             result.status = FileContents::Unusable;
             break;
         }

@@ -1,5 +1,6 @@
 #include "ui/InfoText.h"
 
+#include "core/FileStore.h"
 #include "core/Windows1252.h"
 
 QString infoErrorText()
@@ -46,8 +47,16 @@ qsizetype longestUnbrokenRun(QStringView text)
     return longest;
 }
 
+std::optional<QByteArray> readInfoFileBytes(const QString &path, qint64 maxBytes)
+{
+    FileContents file = readRegularFile(path, maxBytes);
+    if (file.status != FileContents::Read)
+        return std::nullopt;
+    return std::move(file.bytes);
+}
+
 QString loadInfoText(const QString &path)
 {
-    const std::optional<QByteArray> bytes = readRegularFile(path, InfoFileLimit);
+    const std::optional<QByteArray> bytes = readInfoFileBytes(path, InfoFileLimit);
     return bytes ? decodeInfoText(*bytes) : infoErrorText();
 }

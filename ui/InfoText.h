@@ -31,7 +31,7 @@ QString decodeInfoText(QByteArrayView bytes);
 // All bytes of a readable regular file of at most maxBytes bytes; nothing for
 // anything else (missing, a folder, a FIFO, a device, no read permission,
 // too large, a read error). Never blocks on a FIFO.
-std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
+std::optional<QByteArray> readInfoFileBytes(const QString &path, qint64 maxBytes);
 
 // The longest run of characters without a blank, tab or line break. Wrapping
 // at word boundaries takes time that grows with the square of a run's length,

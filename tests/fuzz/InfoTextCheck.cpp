@@ -54,9 +54,9 @@ QString checkInfoText(QByteArrayView input)
     }
     if (loadInfoText(path) != text)
         return QStringLiteral("the file shows another text than its bytes decode to");
-    if (readRegularFile(path, input.size()) != input.toByteArray())
+    if (readInfoFileBytes(path, input.size()) != input.toByteArray())
         return QStringLiteral("a file of exactly the size limit is not read whole");
-    if (!input.isEmpty() && readRegularFile(path, input.size() - 1))
+    if (!input.isEmpty() && readInfoFileBytes(path, input.size() - 1))
         return QStringLiteral("a file one byte over the size limit is read");
     return QString();
 }

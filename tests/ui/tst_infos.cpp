@@ -190,7 +190,7 @@ void TestInfos::failureShowsTheErrorText()
     }
 
     QCOMPARE(loadInfoText(path), ErrorText);
-    QVERIFY(!readRegularFile(path, InfoFileLimit).has_value());
+    QVERIFY(!readInfoFileBytes(path, InfoFileLimit).has_value());
 }
 
 void TestInfos::fileAtTheLimitIsRead()
@@ -203,7 +203,7 @@ void TestInfos::fileAtTheLimitIsRead()
     QVERIFY(file.write("Ende!") == 5);
     file.close();
 
-    const std::optional<QByteArray> bytes = readRegularFile(path, InfoFileLimit);
+    const std::optional<QByteArray> bytes = readInfoFileBytes(path, InfoFileLimit);
     QVERIFY(bytes.has_value());
     QCOMPARE(bytes->size(), InfoFileLimit);
     QVERIFY(bytes->endsWith("Ende!"));
