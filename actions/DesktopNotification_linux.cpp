@@ -63,8 +63,8 @@ QDBusConnection sessionBus(const QString &address)
 
 QDBusMessage notificationCall(const QString &method, const QVariantList &arguments = {})
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(NotificationService, NotificationPath, NotificationInterface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(NotificationService, NotificationPath, NotificationInterface,
+                                                       method);
     call.setArguments(arguments);
     return call;
 }
@@ -115,8 +115,7 @@ QVariantMap notificationHints()
         hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
     const QIcon icon = QGuiApplication::windowIcon();
     if (!icon.isNull()) {
-        const QImage image =
-            icon.pixmap(IconSize, IconSize).toImage().convertToFormat(QImage::Format_RGBA8888);
+        const QImage image = icon.pixmap(IconSize, IconSize).toImage().convertToFormat(QImage::Format_RGBA8888);
         if (!image.isNull()) {
             NotificationImage data;
             data.width = image.width();
@@ -206,41 +205,41 @@ void DesktopNotification::show(const QString &summary, const QString &body)
     // The body is plain text; a service that reads markup gets it escaped.
     auto *capabilities = new QDBusPendingCallWatcher(
         bus.asyncCall(notificationCall(QStringLiteral("GetCapabilities")), AnswerTimeoutMs), &d->answers);
-    QObject::connect(capabilities, &QDBusPendingCallWatcher::finished, &d->answers,
-                     [this, bus, number, summary, body](QDBusPendingCallWatcher *watcher) {
-        watcher->deleteLater();
-        if (number != d->current)
-            return; // withdrawn before it was shown
-        const QDBusPendingReply<QStringList> reply = *watcher;
-        if (reply.isError()) {
-            d->finishFlight(); // no service
-            return;
-        }
-        const bool markup = reply.value().contains(QStringLiteral("body-markup"));
-        const QVariantList arguments = {
-            applicationTitle(),
-            quint32(0),                                    // replaces nothing
-            QGuiApplication::desktopFileName(),            // the installed icon's name
-            summary,
-            markup ? plainTextAsNotificationMarkup(body) : body,
-            QStringList(),                                 // no actions
-            notificationHints(),
-            qint32(0)};                                    // stays until seen or withdrawn
-        auto *notify = new QDBusPendingCallWatcher(
-            bus.asyncCall(notificationCall(QStringLiteral("Notify"), arguments), AnswerTimeoutMs), &d->answers);
-        QObject::connect(notify, &QDBusPendingCallWatcher::finished, &d->answers,
-                         [this, number](QDBusPendingCallWatcher *watcher) {
+    QObject::connect(
+        capabilities, &QDBusPendingCallWatcher::finished, &d->answers,
+        [this, bus, number, summary, body](QDBusPendingCallWatcher *watcher) {
             watcher->deleteLater();
-            const QDBusPendingReply<quint32> reply = *watcher;
-            const quint32 id = reply.isError() ? 0 : reply.value();
-            if (number == d->current) {
-                d->shownId = id;
-                d->finishFlight();
-            } else {
-                d->close(id, false, 0); // withdrawn while it was on its way
+            if (number != d->current)
+                return; // withdrawn before it was shown
+            const QDBusPendingReply<QStringList> reply = *watcher;
+            if (reply.isError()) {
+                d->finishFlight(); // no service
+                return;
             }
+            const bool markup = reply.value().contains(QStringLiteral("body-markup"));
+            const QVariantList arguments = {applicationTitle(),
+                                            quint32(0),                         // replaces nothing
+                                            QGuiApplication::desktopFileName(), // the installed icon's name
+                                            summary,
+                                            markup ? plainTextAsNotificationMarkup(body) : body,
+                                            QStringList(), // no actions
+                                            notificationHints(),
+                                            qint32(0)}; // stays until seen or withdrawn
+            auto *notify = new QDBusPendingCallWatcher(
+                bus.asyncCall(notificationCall(QStringLiteral("Notify"), arguments), AnswerTimeoutMs), &d->answers);
+            QObject::connect(notify, &QDBusPendingCallWatcher::finished, &d->answers,
+                             [this, number](QDBusPendingCallWatcher *watcher) {
+                                 watcher->deleteLater();
+                                 const QDBusPendingReply<quint32> reply = *watcher;
+                                 const quint32 id = reply.isError() ? 0 : reply.value();
+                                 if (number == d->current) {
+                                     d->shownId = id;
+                                     d->finishFlight();
+                                 } else {
+                                     d->close(id, false, 0); // withdrawn while it was on its way
+                                 }
+                             });
         });
-    });
 }
 
 void DesktopNotification::withdraw()

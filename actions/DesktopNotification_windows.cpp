@@ -4,11 +4,14 @@
 
 #include "actions/DesktopNotification.h"
 
-struct DesktopNotification::Private {};
+struct DesktopNotification::Private { };
 
 DesktopNotification::DesktopNotification() = default;
 DesktopNotification::~DesktopNotification() = default;
 
-void DesktopNotification::show(const QString &, const QString &) {}
-void DesktopNotification::withdraw() {}
-void DesktopNotification::withdrawAtExit() {}
+void DesktopNotification::show(const QString &, const QString &)
+{ }
+void DesktopNotification::withdraw()
+{ }
+void DesktopNotification::withdrawAtExit()
+{ }

@@ -4,8 +4,7 @@
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
 
-void DoActions(ExpiryControls &controls, SoundOutput &sound, ComputerShutdown &shutdown,
-               ProgramStarter &starter)
+void DoActions(ExpiryControls &controls, SoundOutput &sound, ComputerShutdown &shutdown, ProgramStarter &starter)
 {
     controls.setWindowStateNormal();
     if (controls.isSoundChecked())

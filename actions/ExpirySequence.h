@@ -29,5 +29,4 @@ public:
 // Window state normal; sound; restart; power-off; program; message. Results
 // are ignored; only a sound file that cannot be opened throws (EMCIDeviceError)
 // and so ends the sequence.
-void DoActions(ExpiryControls &controls, SoundOutput &sound, ComputerShutdown &shutdown,
-               ProgramStarter &starter);
+void DoActions(ExpiryControls &controls, SoundOutput &sound, ComputerShutdown &shutdown, ProgramStarter &starter);

@@ -19,7 +19,8 @@ QStringList availableMediaBackends()
             const QJsonObject meta = QPluginLoader(plugins.filePath(file)).metaData();
             if (meta.value(QStringLiteral("IID")).toString() != u"org.qt-project.Qt.QPlatformMediaPlugin")
                 continue;
-            for (const QJsonValue &key : meta.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray()) {
+            for (const QJsonValue &key :
+                 meta.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray()) {
                 if (!key.toString().isEmpty() && !backends.contains(key.toString()))
                     backends << key.toString();
             }
@@ -66,8 +67,7 @@ private:
 
 bool withChosenMediaBackend(const std::function<void()> &make)
 {
-    const QString backend =
-        chooseMediaBackend(qEnvironmentVariable("QT_MEDIA_BACKEND"), availableMediaBackends());
+    const QString backend = chooseMediaBackend(qEnvironmentVariable("QT_MEDIA_BACKEND"), availableMediaBackends());
     if (backend.isEmpty())
         return false;
     // Qt reads the variable while make runs, and never again.

@@ -42,7 +42,10 @@ bool isProgramFile(const QFileInfo &info)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray start = file.read(4);
-    return start == QByteArrayLiteral("\x7f" "ELF") || start.startsWith("#!");
+    return start
+        == QByteArrayLiteral("\x7f"
+                             "ELF")
+        || start.startsWith("#!");
 }
 
 } // namespace

@@ -14,8 +14,7 @@ bool startProgram(const QString &file, const QString &parameters)
         return false;
     const auto *fileW = reinterpret_cast<const wchar_t *>(file.utf16());
     const auto *parametersW = reinterpret_cast<const wchar_t *>(parameters.utf16());
-    const HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", fileW, parametersW, nullptr, SW_SHOWNORMAL);
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", fileW, parametersW, nullptr, SW_SHOWNORMAL);
     // Values above 32 mean success.
     return reinterpret_cast<INT_PTR>(result) > 32;
 }

@@ -37,8 +37,7 @@ constexpr int BusBudgetMs = 2000;
 QString systemBusAddress()
 {
     const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
-    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket")
-                             : address;
+    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket") : address;
 }
 
 // The socket of a D-Bus address "unix:path=..." or "unix:abstract=...", the
@@ -117,8 +116,8 @@ bool busAnswers(const QString &address, const QDeadlineTimer &deadline)
     }
     // A NUL byte, then a request to authenticate as this user; any answer,
     // even a refusal, shows that the bus is at work.
-    const QByteArray greeting = QByteArray(1, '\0') + "AUTH EXTERNAL "
-                              + QByteArray::number(uint(::getuid())).toHex() + "\r\n";
+    const QByteArray greeting = QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(uint(::getuid())).toHex()
+        + "\r\n";
     if (::send(socket, greeting.constData(), size_t(greeting.size()), MSG_NOSIGNAL) != greeting.size()) {
         ::close(socket);
         return false;
@@ -149,9 +148,9 @@ QDBusConnection systemBus()
 bool hasLoginManager(const QDBusConnection &bus, const QDeadlineTimer &deadline)
 {
     auto ask = [&](const QString &method, const QVariantList &arguments) {
-        QDBusMessage query = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), method);
+        QDBusMessage query = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                            QStringLiteral("/org/freedesktop/DBus"),
+                                                            QStringLiteral("org.freedesktop.DBus"), method);
         query.setArguments(arguments);
         return bus.call(query, QDBus::Block, int(qMax<qint64>(1, deadline.remainingTime())));
     };

@@ -22,8 +22,7 @@ gboolean onElementAdded(GSignalInvocationHint *, guint count, const GValue *valu
         return TRUE;
     GObjectClass *type = G_OBJECT_GET_CLASS(element);
     // Audio sinks (GstAudioBaseSink and its kind) are those with both properties.
-    if (g_object_class_find_property(type, "buffer-time")
-        && g_object_class_find_property(type, "latency-time")) {
+    if (g_object_class_find_property(type, "buffer-time") && g_object_class_find_property(type, "latency-time")) {
         g_object_set(element, "buffer-time", BufferTimeUs, "latency-time", LatencyTimeUs, nullptr);
     }
     return TRUE; // stay installed

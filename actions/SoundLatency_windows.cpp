@@ -2,4 +2,5 @@
 
 #include "actions/SoundLatency.h"
 
-void shortenSoundLatency() {}
+void shortenSoundLatency()
+{ }

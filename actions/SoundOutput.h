@@ -24,7 +24,7 @@ public:
     virtual void StopSound() = 0;
     // Gets ready for a sound that is due later, without opening any file, so
     // that it is heard on time. Failures are silent: PlaySound reports them.
-    virtual void PrepareSound() {}
+    virtual void PrepareSound() { }
     virtual void setLateFailureHandler(SoundFailureHandler handler) { m_lateFailure = std::move(handler); }
 
 protected:

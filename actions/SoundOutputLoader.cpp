@@ -6,7 +6,8 @@
 
 #include <QLibrary>
 
-SoundOutputLoader::SoundOutputLoader(QString modulePath) : m_modulePath(std::move(modulePath)) {}
+SoundOutputLoader::SoundOutputLoader(QString modulePath) : m_modulePath(std::move(modulePath))
+{ }
 
 // The module stays loaded to the end: the media backend keeps threads of its own.
 SoundOutputLoader::~SoundOutputLoader() = default;

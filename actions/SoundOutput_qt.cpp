@@ -27,7 +27,8 @@ QString noBackendReason()
 
 } // namespace
 
-QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs) {}
+QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs)
+{ }
 
 QtSoundOutput::~QtSoundOutput()
 {
@@ -99,8 +100,8 @@ bool QtSoundOutput::openAndWait(const QString &fileName)
     const QMetaObject::Connection onError = QObject::connect(
         m_player.get(), &QMediaPlayer::errorOccurred, &loop,
         [&](QMediaPlayer::Error, const QString &text) { fail(text); });
-    const QMetaObject::Connection onStatusChange = QObject::connect(
-        m_player.get(), &QMediaPlayer::mediaStatusChanged, &loop, onStatus);
+    const QMetaObject::Connection onStatusChange = QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged,
+                                                                    &loop, onStatus);
 
     m_playerIsFresh = false;
     m_player->setSource(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
@@ -138,13 +139,13 @@ void QtSoundOutput::playWhenLoaded(const QString &fileName)
             return;
         m_stillLoading = false;
         player->stop();
-        const QString message =
-            cannotPlaySoundMessage(fileName, reason.isEmpty() ? QStringLiteral("Unbekannter Fehler-Code") : reason);
+        const QString message = cannotPlaySoundMessage(
+            fileName, reason.isEmpty() ? QStringLiteral("Unbekannter Fehler-Code") : reason);
         // Reported from the event loop, not from inside the player's signal.
         if (m_lateFailure) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                      [handler = m_lateFailure, message] { handler(message); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handler = m_lateFailure, message] { handler(message); },
+                Qt::QueuedConnection);
         }
     };
     QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,

@@ -16,8 +16,7 @@ namespace {
 // window paints inside the expose event, so queued work runs after that.
 class FirstShowWatcher : public QObject {
 public:
-    FirstShowWatcher(QWidget *window, std::function<void()> work)
-        : QObject(window), m_work(std::move(work))
+    FirstShowWatcher(QWidget *window, std::function<void()> work) : QObject(window), m_work(std::move(work))
     {
         if (window->windowHandle())
             window->windowHandle()->installEventFilter(this);
@@ -29,7 +28,8 @@ protected:
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, [this] { runOnce(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { runOnce(); }, Qt::QueuedConnection);
         }
         return false;
     }

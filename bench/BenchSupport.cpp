@@ -266,8 +266,8 @@ bool DesktopSession::start(const std::string &display, const std::string &home)
     }
     // Accessibility on, as the desktop's setting (or a screen reader) switches it.
     std::vector<std::string> enable = ask;
-    for (const char *arg : {"org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                            "variant:boolean:true"})
+    for (const char *arg :
+         {"org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled", "variant:boolean:true"})
         enable.push_back(arg);
     commandOutput(enable, env);
     std::vector<std::string> check = ask;
@@ -295,8 +295,7 @@ bool DesktopSession::onAccessibilityBus(pid_t pid) const
         const std::string name = quotedReply(names.substr(at));
         const std::string reply = commandOutput({"dbus-send", "--bus=" + m_a11yAddress, "--print-reply",
                                                  "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                 "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                                                 "string:" + name});
+                                                 "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:" + name});
         const size_t number = reply.find("uint32 ");
         if (number != std::string::npos && std::stol(reply.substr(number + 7)) == pid)
             return true;

@@ -23,7 +23,7 @@ public:
     Xvfb(const Xvfb &) = delete;
     Xvfb &operator=(const Xvfb &) = delete;
 
-    bool start();                 // false when Xvfb cannot be started
+    bool start(); // false when Xvfb cannot be started
     std::string display() const { return ":" + std::to_string(m_display); }
 
 private:

@@ -37,7 +37,6 @@
 #include <QTimer>
 #include <QWindow>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -57,7 +56,7 @@ struct ExpiryClock : SoundOutput {
         if (onExpiry)
             onExpiry();
     }
-    void StopSound() override {}
+    void StopSound() override { }
 };
 struct NoShutdown : ComputerShutdown {
     bool ShutdownComputer(quint32) override { return false; }
@@ -71,8 +70,8 @@ struct NoChooser : FileChooser {
 
 struct Run {
     double lateMs = 0;
-    Usage used;     // while the countdown runs, all threads
-    Usage mainUsed; // the main thread alone
+    Usage used;         // while the countdown runs, all threads
+    Usage mainUsed;     // the main thread alone
     double seconds = 0; // the length of that time
 };
 

@@ -31,8 +31,8 @@ using Clock = SinkCapture::Clock;
 // Only the sound box is ticked; the other services would never be reached.
 class SoundOnlyControls : public ExpiryControls {
 public:
-    explicit SoundOnlyControls(QString file) : m_file(std::move(file)) {}
-    void setWindowStateNormal() override {}
+    explicit SoundOnlyControls(QString file) : m_file(std::move(file)) { }
+    void setWindowStateNormal() override { }
     bool isSoundChecked() const override { return true; }
     QString soundFileText() const override { return m_file; }
     bool isRestartChecked() const override { return false; }
@@ -42,7 +42,7 @@ public:
     QString parameterText() const override { return {}; }
     bool isMessageChecked() const override { return false; }
     QString messageText() const override { return {}; }
-    void showInformation(const QString &) override {}
+    void showInformation(const QString &) override { }
 
 private:
     QString m_file;
@@ -60,18 +60,17 @@ public:
 
 class ExpiringView : public CountdownView {
 public:
-    ExpiringView(ExpiryControls &controls, SoundOutput &sound)
-        : m_controls(controls), m_sound(sound) {}
+    ExpiringView(ExpiryControls &controls, SoundOutput &sound) : m_controls(controls), m_sound(sound) { }
     QString hoursText() const override { return QStringLiteral("0"); }
     QString minutesText() const override { return QStringLiteral("0"); }
     QString secondsText() const override { return QStringLiteral("1"); }
-    void setTimeDisplay(const QString &) override {}
-    void setStartCaption(const QString &) override {}
-    void setPauseCaption(const QString &) override {}
-    void setPauseEnabled(bool) override {}
+    void setTimeDisplay(const QString &) override { }
+    void setStartCaption(const QString &) override { }
+    void setPauseCaption(const QString &) override { }
+    void setPauseEnabled(bool) override { }
     void StopSound() override { m_sound.StopSound(); }
-    void EnableInputs(bool) override {}
-    void restoreAndBringToFront() override {}
+    void EnableInputs(bool) override { }
+    void restoreAndBringToFront() override { }
     void doActions() override { DoActions(m_controls, m_sound, m_shutdown, m_starter); }
 
 private:

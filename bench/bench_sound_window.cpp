@@ -176,8 +176,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench-sound-window: the idle countdown did not run\n");
             return 1;
         }
-        std::printf("%s: %.2f /s\n", std::string(mode) == "--idle-run" ? "idle-wakeups-sound-ready"
-                                                                      : "idle-wakeups-no-sound",
+        std::printf("%s: %.2f /s\n",
+                    std::string(mode) == "--idle-run" ? "idle-wakeups-sound-ready" : "idle-wakeups-no-sound",
                     std::atof(line.c_str()));
     }
     return 0;

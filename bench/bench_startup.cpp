@@ -47,8 +47,8 @@ double startAndWaitShown(Child &child, const std::string &program, const std::ve
         if (std::sscanf(line.c_str(), "shown %lld", &shownNs) == 1) {
             if (cpuMs)
                 *cpuMs = processCpuMs(child.pid());
-            const long long startNs =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+            const long long startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch())
+                                          .count();
             return (shownNs - startNs) / 1e6;
         }
     }
@@ -174,14 +174,13 @@ int main(int argc, char **argv)
     }
     const std::string program = folder.filePath(QStringLiteral("lumbo-timer")).toStdString();
     const std::string floor = LUMBO_MINIMAL_WINDOW;
-    const std::vector<std::string> env = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
-                                          "LUMBO_REPORT_SHOWN=1",
+    const std::vector<std::string> env = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb", "LUMBO_REPORT_SHOWN=1",
                                           "XDG_RUNTIME_DIR=" + runtime.path().toStdString()};
 
     // Bare: whatever the caller's environment holds, no bus and no accessibility.
     std::vector<std::string> bare = env;
-    for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
-                             "QT_ACCESSIBILITY"})
+    for (const char *name :
+         {"DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"})
         bare.push_back(name);
     if (!measure("", program, floor, bare, nullptr))
         return 1;

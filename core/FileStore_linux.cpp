@@ -50,7 +50,7 @@ QByteArray nameOf(const QByteArray &path)
 QByteArray followLinks(QByteArray path)
 {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
+        struct stat st { };
         if (lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
         QByteArray target(PATH_MAX, Qt::Uninitialized);
@@ -81,8 +81,7 @@ bool writeAll(int fd, QByteArrayView bytes)
 
 QByteArray tempName(const QByteArray &name)
 {
-    return '.' + name.left(200) + ".tmp-"
-        + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    return '.' + name.left(200) + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -117,8 +116,7 @@ int createLockedTemp(int folderFd, const QByteArray &name, QByteArray &createdNa
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         createdName = tempName(name);
-        const int fd = openat(folderFd, createdName.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = openat(folderFd, createdName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -126,12 +124,11 @@ int createLockedTemp(int folderFd, const QByteArray &name, QByteArray &createdNa
         }
         // A file system without flock: such leftovers are never removed, and
         // the copy is used all the same.
-        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
         // Another save may have taken the fresh, not yet locked copy for a
         // leftover and removed it.
-        struct stat mine {};
-        struct stat named {};
+        struct stat mine { };
+        struct stat named { };
         if (fstat(fd, &mine) == 0 && fstatat(folderFd, createdName.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && sameFile(mine, named))
             return fd;
@@ -160,8 +157,8 @@ void removeLeftovers(int folderFd, const QByteArray &name)
         const int fd = openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat locked {};
-        struct stat named {};
+        struct stat locked { };
+        struct stat named { };
         if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode)
             && fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(locked, named))
             unlinkat(folderFd, entry->d_name, 0);
@@ -211,9 +208,8 @@ std::vector<AclEntry> aclOf(int fd, mode_t mode)
 
 bool setAcl(int fd, std::vector<AclEntry> entries)
 {
-    std::sort(entries.begin(), entries.end(), [](const AclEntry &a, const AclEntry &b) {
-        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const AclEntry &a, const AclEntry &b) { return a.tag != b.tag ? a.tag < b.tag : a.id < b.id; });
     QByteArray stored(qsizetype(4 + 8 * entries.size()), Qt::Uninitialized);
     qToLittleEndian<quint32>(kAclVersion, stored.data());
     char *out = stored.data() + 4;
@@ -308,7 +304,7 @@ void copyAttributes(const QByteArray &oldPath, int fd)
 // saver may not give the file back to them.
 bool keepMetadata(int fd, const QByteArray &oldPath, const struct stat &old)
 {
-    struct stat now {};
+    struct stat now { };
     if (fstat(fd, &now) != 0)
         return false;
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
@@ -338,7 +334,7 @@ int openRegularFile(const QString &path, qint64 maxBytes, FileContents::Status &
 
     // Look before opening, so no device is ever opened; the check after
     // opening catches a swap in between.
-    struct stat st {};
+    struct stat st { };
     if (stat(native.constData(), &st) != 0) {
         status = (errno == ENOENT || errno == ENOTDIR) ? FileContents::Missing : FileContents::Unusable;
         return -1;
@@ -415,7 +411,7 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
 {
     const QByteArray target = followLinks(QFile::encodeName(path));
 
-    struct stat st {};
+    struct stat st { };
     const bool exists = stat(target.constData(), &st) == 0;
     if (exists) {
         if (!S_ISREG(st.st_mode))
@@ -456,8 +452,7 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     if (canNameAnonymous)
         fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
-        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
         ok = fill(fd);
         if (ok && !linkAnonymous(fd, folderFd, name, temp)) {
             canNameAnonymous = false;

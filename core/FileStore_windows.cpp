@@ -19,8 +19,8 @@ std::wstring wide(const QString &path)
 // The path a symbolic link finally names, when it exists.
 std::wstring followLinks(const std::wstring &path)
 {
-    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return path;
     std::wstring resolved(32768, L'\0');
@@ -55,15 +55,15 @@ namespace {
 HANDLE openRegularFile(const QString &path, qint64 maxBytes, FileContents::Status &status, qint64 &size)
 {
     const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        status = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            ? FileContents::Missing : FileContents::Unusable;
+        status = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? FileContents::Missing
+                                                                                  : FileContents::Unusable;
         return INVALID_HANDLE_VALUE;
     }
-    LARGE_INTEGER fileSize {};
+    LARGE_INTEGER fileSize{};
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &fileSize) || fileSize.QuadPart > maxBytes) {
         CloseHandle(h);
         status = FileContents::Unusable;
@@ -111,7 +111,7 @@ namespace {
 void removeLeftovers(const std::wstring &target)
 {
     const std::wstring folder = target.substr(0, target.find_last_of(L"\\/") + 1);
-    WIN32_FIND_DATAW found {};
+    WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((target + L".tmp-*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
@@ -137,8 +137,7 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 16 && h == INVALID_HANDLE_VALUE; ++attempt) {
         temp = target + L".tmp-" + std::to_wstring(QRandomGenerator::global()->generate());
-        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             return false;
     }
@@ -149,8 +148,9 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     ok = CloseHandle(h) && ok;
     if (ok) {
         // ReplaceFileW keeps the old file's attributes and access rights.
-        ok = exists ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                    : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        ok = exists
+            ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!ok)
         DeleteFileW(temp.c_str());

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-Countdown::Countdown(CountdownView &view, QObject *parent)
-    : QObject(parent), m_view(view)
+Countdown::Countdown(CountdownView &view, QObject *parent) : QObject(parent), m_view(view)
 {
     // Qt's default coarse timer may fire up to 5 % early; a precise one never
     // fires before the full second, so a countdown can only end late, never early.
@@ -37,8 +36,7 @@ QString Countdown::elapsedTimeText(qint32 n)
 qint32 Countdown::lengthInSeconds(qint32 hours, qint32 minutes, qint32 seconds)
 {
     const qint64 total = qint64(hours) * 3600 + qint64(minutes) * 60 + qint64(seconds);
-    return qint32(std::clamp<qint64>(total, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
+    return qint32(std::clamp<qint64>(total, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 void Countdown::BtnStartClick()

@@ -22,10 +22,10 @@ public:
     virtual void setPauseCaption(const QString &caption) = 0;
     virtual void setPauseEnabled(bool enabled) = 0;
 
-    virtual void StopSound() = 0;                 // harmless in every state, never throws
+    virtual void StopSound() = 0; // harmless in every state, never throws
     virtual void EnableInputs(bool Enabled) = 0;
-    virtual void restoreAndBringToFront() = 0;    // un-minimise the program and raise the main window
-    virtual void doActions() = 0;                 // the expiry actions; may throw
+    virtual void restoreAndBringToFront() = 0; // un-minimise the program and raise the main window
+    virtual void doActions() = 0;              // the expiry actions; may throw
 };
 
 class Countdown : public QObject {

@@ -29,8 +29,8 @@
 namespace {
 
 struct Silent : SoundOutput {
-    void PlaySound(const QString &) override {}
-    void StopSound() override {}
+    void PlaySound(const QString &) override { }
+    void StopSound() override { }
 };
 struct NoShutdown : ComputerShutdown {
     bool ShutdownComputer(quint32) override { return false; }

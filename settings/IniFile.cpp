@@ -4,10 +4,8 @@
 #include "core/FileStore.h"
 #include "core/StrToInt.h"
 
-IniFile::IniFile(QString fileName)
-    : m_fileName(std::move(fileName))
-{
-}
+IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
+{ }
 
 IniFile::~IniFile()
 {

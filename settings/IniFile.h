@@ -44,6 +44,6 @@ private:
 
     QString m_fileName;
     std::optional<ProfileDocument> m_document; // the file as read, with the writes
-    bool m_unusable = false; // something stands at the path that is no readable file
+    bool m_unusable = false;                   // something stands at the path that is no readable file
     bool m_pending = false;
 };

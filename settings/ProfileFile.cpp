@@ -191,12 +191,12 @@ QByteArrayView lineEndOf(QByteArrayView contents)
 // Where a key is, or where it would go, in the first section of its name.
 struct KeySearch {
     bool sectionFound = false;
-    Line header;              // the section's header line
+    Line header; // the section's header line
     bool keyFound = false;
     Line keyLine;             // the key's line
     qsizetype valueBegin = 0; // just after the key's "="
     bool hasKeys = false;
-    Line lastKey;             // the section's last key line, when the key is missing
+    Line lastKey; // the section's last key line, when the key is missing
 };
 
 KeySearch searchKey(QByteArrayView contents, QByteArrayView section, QByteArrayView key)
@@ -232,10 +232,8 @@ constexpr qsizetype kNotedKeys = 4096;
 
 } // namespace
 
-ProfileReader::ProfileReader(QByteArray contents)
-    : m_contents(std::move(contents))
-{
-}
+ProfileReader::ProfileReader(QByteArray contents) : m_contents(std::move(contents))
+{ }
 
 ProfileReader::Section ProfileReader::findSection(QByteArrayView name) const
 {
@@ -305,13 +303,13 @@ std::optional<QByteArray> ProfileReader::value(QByteArrayView sectionName, QByte
         pos = line.next;
         const LineParts parts = partsOf(contents.sliced(line.begin, line.end - line.begin));
         if (parts.kind == LineParts::Key && sameName(parts.name, key))
-            return readValue(contents.sliced(line.begin + parts.valueBegin, line.end - line.begin - parts.valueBegin)).toByteArray();
+            return readValue(contents.sliced(line.begin + parts.valueBegin, line.end - line.begin - parts.valueBegin))
+                .toByteArray();
     }
     return std::nullopt;
 }
 
-QByteArray withProfileValue(QByteArrayView contents, QByteArrayView section, QByteArrayView key,
-                            QByteArrayView value)
+QByteArray withProfileValue(QByteArrayView contents, QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
     const QByteArray line = storedValue(value);
 
@@ -344,7 +342,6 @@ QByteArray withProfileValue(QByteArrayView contents, QByteArrayView section, QBy
     result.append(key).append('=').append(line).append(lineEnd);
     return result;
 }
-
 
 namespace {
 
@@ -425,14 +422,10 @@ void ProfileDocument::setValue(const QString &section, const QString &key, const
 QByteArray ProfileDocument::fileBytes() const
 {
     switch (m_encoding) {
-    case Ansi:
-        return m_text;
-    case Utf8WithMark:
-        return kUtf8Mark + m_text;
-    case Utf16LE:
-        return kUtf16LEMark + toUtf16(fromUtf8Text(m_text), false);
-    case Utf16BE:
-        return kUtf16BEMark + toUtf16(fromUtf8Text(m_text), true);
+    case Ansi: return m_text;
+    case Utf8WithMark: return kUtf8Mark + m_text;
+    case Utf16LE: return kUtf16LEMark + toUtf16(fromUtf8Text(m_text), false);
+    case Utf16BE: return kUtf16BEMark + toUtf16(fromUtf8Text(m_text), true);
     }
     return m_text;
 }

@@ -55,9 +55,9 @@ private:
     };
     struct Section {
         bool found = false;
-        Span lines;                 // the section's lines after its header
+        Span lines;                   // the section's lines after its header
         QHash<QByteArray, Span> keys; // folded key name -> raw value
-        qsizetype notedUpTo = 0;    // keys after this were not noted
+        qsizetype notedUpTo = 0;      // keys after this were not noted
     };
     Section findSection(QByteArrayView section) const;
 
@@ -67,8 +67,7 @@ private:
 
 // The contents with the key set to value. A value is one line: it is cut at
 // a NUL byte and its line breaks become spaces, so it cannot add lines.
-QByteArray withProfileValue(QByteArrayView contents, QByteArrayView section, QByteArrayView key,
-                            QByteArrayView value);
+QByteArray withProfileValue(QByteArrayView contents, QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 // --- On a whole file ----------------------------------------------------------
 

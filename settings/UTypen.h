@@ -23,7 +23,11 @@ public:
         }
         m_text = text.left(end);
     }
-    FixedText &operator=(const QString &text) { assign(text); return *this; }
+    FixedText &operator=(const QString &text)
+    {
+        assign(text);
+        return *this;
+    }
 
     QString toQString() const { return m_text; }
     bool isEmpty() const { return m_text.isEmpty(); }

@@ -21,8 +21,8 @@ const QStyleOptionGroupBox *captionedGroupBox(const QStyleOptionComplex *option)
 
 ClassicLookStyle::ClassicLookStyle() = default;
 
-QRect ClassicLookStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
-                                       SubControl subControl, const QWidget *widget) const
+QRect ClassicLookStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                                       const QWidget *widget) const
 {
     if (control == CC_GroupBox) {
         if (const QStyleOptionGroupBox *box = captionedGroupBox(option)) {
@@ -39,16 +39,15 @@ QRect ClassicLookStyle::subControlRect(ComplexControl control, const QStyleOptio
                 frame.setTop(box->rect.top() + metrics.height() / 2);
                 return frame;
             }
-            default:
-                break;
+            default: break;
             }
         }
     }
     return QProxyStyle::subControlRect(control, option, subControl, widget);
 }
 
-void ClassicLookStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
-                                          QPainter *painter, const QWidget *widget) const
+void ClassicLookStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                          const QWidget *widget) const
 {
     const QStyleOptionGroupBox *box = control == CC_GroupBox ? captionedGroupBox(option) : nullptr;
     if (!box) {
@@ -62,16 +61,14 @@ void ClassicLookStyle::drawComplexControl(ComplexControl control, const QStyleOp
         painter->save();
         // The line stops short of the caption on both sides.
         painter->setClipRegion(QRegion(box->rect) - label.adjusted(-CaptionGap, 0, CaptionGap, 0));
-        qDrawShadeRect(painter, subControlRect(CC_GroupBox, box, SC_GroupBoxFrame, widget), box->palette,
-                       true, 1, 0);
+        qDrawShadeRect(painter, subControlRect(CC_GroupBox, box, SC_GroupBoxFrame, widget), box->palette, true, 1, 0);
         painter->restore();
     }
     if (box->subControls & SC_GroupBoxLabel) {
         int flags = Qt::TextShowMnemonic | Qt::AlignLeft | Qt::AlignVCenter;
         if (!styleHint(SH_UnderlineShortcut, box, widget))
             flags |= Qt::TextHideMnemonic;
-        drawItemText(painter, label, flags, box->palette, box->state & State_Enabled, box->text,
-                     QPalette::WindowText);
+        drawItemText(painter, label, flags, box->palette, box->state & State_Enabled, box->text, QPalette::WindowText);
     }
 }
 

@@ -34,8 +34,7 @@ void guarded(Handler &&handler)
 // connect() for an event handler: the handler runs inside guarded(), so its
 // error is reported and the program goes on. The signal's arguments are not passed.
 template <class Sender, class Signal, class Handler>
-QMetaObject::Connection connectGuarded(const Sender *sender, Signal signal, const QObject *context,
-                                       Handler handler)
+QMetaObject::Connection connectGuarded(const Sender *sender, Signal signal, const QObject *context, Handler handler)
 {
     return QObject::connect(sender, signal, context, [handler] { guarded(handler); });
 }

@@ -18,22 +18,19 @@ QFont makeFont(const QStringList &families, int pixelSize, int weight)
 
 QFont windowFont(int pixelSize, bool bold)
 {
-    return makeFont({"Liberation Sans", "Arial", "DejaVu Sans"}, pixelSize,
-                    bold ? QFont::Bold : QFont::Normal);
+    return makeFont({"Liberation Sans", "Arial", "DejaVu Sans"}, pixelSize, bold ? QFont::Bold : QFont::Normal);
 }
 
 QFont monospaceFont(int pixelSize)
 {
-    QFont font = makeFont({"Liberation Mono", "Courier New", "DejaVu Sans Mono"}, pixelSize,
-                          QFont::Normal);
+    QFont font = makeFont({"Liberation Mono", "Courier New", "DejaVu Sans Mono"}, pixelSize, QFont::Normal);
     font.setStyleHint(QFont::Monospace, QFont::PreferMatch);
     return font;
 }
 
 QFont headingFont(int pixelSize)
 {
-    QFont font = makeFont({"DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans"}, pixelSize,
-                          QFont::Bold);
+    QFont font = makeFont({"DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans"}, pixelSize, QFont::Bold);
     font.setStretch(QFont::Condensed);
     return font;
 }

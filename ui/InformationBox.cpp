@@ -47,8 +47,7 @@ qint64 estimatedLines(const QString &text, const QFontMetrics &metrics, int widt
 } // namespace
 
 InformationBox::InformationBox(const QString &text, QWidget *parent)
-    : QMessageBox(QMessageBox::Information, QStringLiteral("Informationen"), QString(), QMessageBox::NoButton,
-                  parent)
+    : QMessageBox(QMessageBox::Information, QStringLiteral("Informationen"), QString(), QMessageBox::NoButton, parent)
 {
     setObjectName(QStringLiteral("Informationen"));
     setTextFormat(Qt::PlainText);

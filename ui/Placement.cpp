@@ -12,9 +12,9 @@ void centreWindow(QWidget *window, CentreOn where)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect target = where == CentreOn::Desktop       ? screen->virtualGeometry()
-                       : where == CentreOn::AvailableScreen ? screen->availableGeometry()
-                                                            : screen->geometry();
+    const QRect target = where == CentreOn::Desktop ? screen->virtualGeometry()
+        : where == CentreOn::AvailableScreen        ? screen->availableGeometry()
+                                                    : screen->geometry();
     QRect area(QPoint(), window->size());
     area.moveCenter(target.center());
     window->setGeometry(area);

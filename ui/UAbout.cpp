@@ -21,8 +21,7 @@ namespace {
 const QColor LinkColor(0, 0, 255);      // at rest
 const QColor LinkHoverColor(255, 0, 0); // under the mouse
 
-QLabel *makeLabel(QWidget *parent, const char *name, int left, int top, const QString &text,
-                  const QFont &font)
+QLabel *makeLabel(QWidget *parent, const char *name, int left, int top, const QString &text, const QFont &font)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -70,8 +69,7 @@ QString firstName()
 const char *const TFrmAbout::HintProperty = "Hint";
 
 TFrmAbout::TFrmAbout(QWidget *parent, LinkOpener &opener)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_opener(opener)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_opener(opener)
 {
     setObjectName(QStringLiteral("FrmAbout"));
     setWindowTitle(QStringLiteral("About"));
@@ -99,8 +97,7 @@ TFrmAbout::TFrmAbout(QWidget *parent, LinkOpener &opener)
     const QString mail = QString::fromUtf8(LUMBO_MAKER_EMAIL);
     const QString host = QString::fromUtf8(LUMBO_MAKER_HOST);
     LaMail = makeLabel(GroupBox1, "LaMail", 104, 96, mail, linkFont());
-    LaMail->setProperty(HintProperty, QStringLiteral("mailto:") + mail
-                                          + QStringLiteral("?subject=Lumbo Timer"));
+    LaMail->setProperty(HintProperty, QStringLiteral("mailto:") + mail + QStringLiteral("?subject=Lumbo Timer"));
     LaInternet = makeLabel(GroupBox1, "LaInternet", 104, 120, host, linkFont());
     LaInternet->setProperty(HintProperty, QStringLiteral("http://") + host);
     for (QLabel *link : {LaMail, LaInternet}) {
@@ -109,8 +106,7 @@ TFrmAbout::TFrmAbout(QWidget *parent, LinkOpener &opener)
         link->installEventFilter(this);
     }
 
-    Label6 = makeLabel(GroupBox1, "Label6", 77, 160,
-                       QStringLiteral("Greetings to ") + firstName(), plain);
+    Label6 = makeLabel(GroupBox1, "Label6", 77, 160, QStringLiteral("Greetings to ") + firstName(), plain);
     setTextColor(Label6, QColor(128, 128, 128));
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
@@ -153,25 +149,18 @@ bool TFrmAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == LaMail || watched == LaInternet) {
         switch (event->type()) {
-        case QEvent::Enter:
-            LaEmailMouseEnter(watched);
-            break;
-        case QEvent::Leave:
-            LaEmailMouseLeave(watched);
-            break;
+        case QEvent::Enter: LaEmailMouseEnter(watched); break;
+        case QEvent::Leave: LaEmailMouseLeave(watched); break;
         case QEvent::MouseButtonRelease: {
             // A click: pressed and released on the link with the left button.
             const auto *mouse = static_cast<QMouseEvent *>(event);
             const auto *label = static_cast<QWidget *>(watched);
-            if (mouse->button() == Qt::LeftButton
-                && label->rect().contains(mouse->position().toPoint()))
+            if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint()))
                 LaEmailClick(watched);
             break;
         }
-        case QEvent::ToolTip:
-            return true; // the target is no tool-tip
-        default:
-            break;
+        case QEvent::ToolTip: return true; // the target is no tool-tip
+        default: break;
         }
     }
     return QDialog::eventFilter(watched, event);

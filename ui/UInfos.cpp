@@ -11,14 +11,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-TFrmHelp::TFrmHelp(QWidget *parent)
-    : TFrmHelp(executableFolder(), parent)
-{
-}
+TFrmHelp::TFrmHelp(QWidget *parent) : TFrmHelp(executableFolder(), parent)
+{ }
 
 TFrmHelp::TFrmHelp(const QString &folder, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_folder(folder)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_folder(folder)
 {
     setObjectName(QStringLiteral("FrmHelp"));
     setWindowTitle(QStringLiteral("Infos"));
@@ -54,9 +51,8 @@ void TFrmHelp::FormShow()
 {
     const QString text = loadInfoText(m_folder + infoFileName());
     // Word wrapping stalls on a giant word; such a text wraps anywhere instead.
-    MeInfos->setWordWrapMode(longestUnbrokenRun(text) > UnbrokenRunLimit
-                                 ? QTextOption::WrapAnywhere
-                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    MeInfos->setWordWrapMode(longestUnbrokenRun(text) > UnbrokenRunLimit ? QTextOption::WrapAnywhere
+                                                                         : QTextOption::WrapAtWordBoundaryOrAnywhere);
     MeInfos->setPlainText(text);
 }
 

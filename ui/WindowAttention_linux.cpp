@@ -36,7 +36,8 @@ void announceGlobal(void *data, wl_registry *registry, uint32_t name, const char
             wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
 }
 
-void removeGlobal(void *, wl_registry *, uint32_t) {}
+void removeGlobal(void *, wl_registry *, uint32_t)
+{ }
 
 const wl_registry_listener RegistryListener = {announceGlobal, removeGlobal};
 

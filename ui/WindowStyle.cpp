@@ -17,7 +17,7 @@ namespace {
 // An icon that is made by its maker when it is first painted or measured.
 class DeferredIconEngine : public QIconEngine {
 public:
-    explicit DeferredIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
+    explicit DeferredIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) { }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -73,8 +73,8 @@ QString keyDigits(T value)
 
 } // namespace
 
-const QString WindowStyle::FramePicture =
-    QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+const QString WindowStyle::FramePicture = QStringLiteral(
+    ":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
 
 QString WindowStyle::pixmapCacheKey(const QString &path)
 {
@@ -123,17 +123,15 @@ void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *op
     }
 }
 
-QIcon WindowStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
-                                const QWidget *widget) const
+QIcon WindowStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option, const QWidget *widget) const
 {
     if (standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton)
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     // The option and the widget may be gone by the time the icon is painted;
     // the style's own icon does not depend on them.
     QPointer<QStyle> base = baseStyle();
-    return QIcon(new DeferredIconEngine([base, standardIcon] {
-        return base ? base->standardIcon(standardIcon) : QIcon();
-    }));
+    return QIcon(
+        new DeferredIconEngine([base, standardIcon] { return base ? base->standardIcon(standardIcon) : QIcon(); }));
 }
 
 void applyWindowStyle()

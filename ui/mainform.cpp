@@ -74,16 +74,15 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, int
     return label;
 }
 
-QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
-                        int width, int height, bool checked)
+QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                        int height, bool checked)
 {
     auto *box = place(new QCheckBox(caption, parent), name, left, top, width, height);
     box->setChecked(checked);
     return box;
 }
 
-QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &text, int left, int top,
-                    int width, int height)
+QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height)
 {
     auto *edit = place(new QLineEdit(text, parent), name, left, top, width, height);
     edit->setCursorPosition(0);
@@ -165,27 +164,25 @@ void TFrmMain::buildControls()
     const QFont editFont = windowFont(11);
     const QColor black(Qt::black);
 
-    GrAktion = place(new QGroupBox(QStringLiteral("Aktion, wenn Timer abgelaufen ist"), client),
-                     "GrAktion", 152, 8, 409, 265);
-    ChkSoundAbspielen = makeCheckBox(GrAktion, "ChkSoundAbspielen", QStringLiteral("Sound abspielen"),
-                                     16, 24, 113, 17, true);
+    GrAktion = place(new QGroupBox(QStringLiteral("Aktion, wenn Timer abgelaufen ist"), client), "GrAktion", 152, 8,
+                     409, 265);
+    ChkSoundAbspielen = makeCheckBox(GrAktion, "ChkSoundAbspielen", QStringLiteral("Sound abspielen"), 16, 24, 113, 17,
+                                     true);
     EdSoundAbspielen = makeEdit(GrAktion, "EdSoundAbspielen", QStringLiteral("gong.wav"), 24, 44, 321, 21);
-    BtnSoundAbspielen = place(new QPushButton(QStringLiteral("..."), GrAktion), "BtnSoundAbspielen",
-                              352, 44, 41, 21);
-    ChkNeustarten = makeCheckBox(GrAktion, "ChkNeustarten", QStringLiteral("Rechner neustarten"),
-                                 16, 80, 121, 17, false);
-    ChkHerunterfahren = makeCheckBox(GrAktion, "ChkHerunterfahren",
-                                     QStringLiteral("Rechner herunterfahren"), 168, 80, 145, 17, false);
-    ChkProgrammStarten = makeCheckBox(GrAktion, "ChkProgrammStarten", QStringLiteral("Programm Starten"),
-                                      16, 112, 121, 17, false);
+    BtnSoundAbspielen = place(new QPushButton(QStringLiteral("..."), GrAktion), "BtnSoundAbspielen", 352, 44, 41, 21);
+    ChkNeustarten = makeCheckBox(GrAktion, "ChkNeustarten", QStringLiteral("Rechner neustarten"), 16, 80, 121, 17,
+                                 false);
+    ChkHerunterfahren = makeCheckBox(GrAktion, "ChkHerunterfahren", QStringLiteral("Rechner herunterfahren"), 168, 80,
+                                     145, 17, false);
+    ChkProgrammStarten = makeCheckBox(GrAktion, "ChkProgrammStarten", QStringLiteral("Programm Starten"), 16, 112, 121,
+                                      17, false);
     LaName = makeLabel(GrAktion, "LaName", QStringLiteral("Name:"), 48, 132);
     EdProgramm = makeEdit(GrAktion, "EdProgramm", QString(), 104, 132, 241, 21);
-    BtnProgStarten = place(new QPushButton(QStringLiteral("..."), GrAktion), "BtnProgStarten",
-                           352, 132, 41, 21);
+    BtnProgStarten = place(new QPushButton(QStringLiteral("..."), GrAktion), "BtnProgStarten", 352, 132, 41, 21);
     LaParameter = makeLabel(GrAktion, "LaParameter", QStringLiteral("Parameter:"), 48, 160);
     EdParameter = makeEdit(GrAktion, "EdParameter", QString(), 104, 160, 241, 21);
-    ChkTextAusgeben = makeCheckBox(GrAktion, "ChkTextAusgeben", QStringLiteral("Text Ausgeben"),
-                                   16, 200, 97, 17, false);
+    ChkTextAusgeben = makeCheckBox(GrAktion, "ChkTextAusgeben", QStringLiteral("Text Ausgeben"), 16, 200, 97, 17,
+                                   false);
     EdText = makeEdit(GrAktion, "EdText", QStringLiteral("Der Counter ist abgelaufen!!!"), 24, 224, 369, 21);
     // A pasted text is kept whole for the message (the options file keeps its start).
     EdText->setMaxLength(std::numeric_limits<int>::max());
@@ -200,9 +197,8 @@ void TFrmMain::buildControls()
     for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden})
         edit->setValidator(new TimeEditLimit(edit));
 
-    for (QWidget *w : std::initializer_list<QWidget *>{EdSoundAbspielen, EdProgramm, EdText, LaStunden,
-                                                       EdStunden, LaMinuten, EdMinuten, LaSekunden,
-                                                       EdSekunden}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{EdSoundAbspielen, EdProgramm, EdText, LaStunden, EdStunden,
+                                                       LaMinuten, EdMinuten, LaSekunden, EdSekunden}) {
         w->setFont(editFont);
         setTextColour(w, black);
     }
@@ -243,14 +239,26 @@ void TFrmMain::buildControls()
     Image1->setPixmap(banner);
 
     // Tab sequence across both group boxes and the two buttons.
-    const QList<QWidget *> tabOrder = {ChkSoundAbspielen, EdSoundAbspielen, BtnSoundAbspielen, ChkNeustarten,
-                                       ChkHerunterfahren, ChkProgrammStarten, EdProgramm, BtnProgStarten,
-                                       EdParameter, ChkTextAusgeben, EdText, EdStunden, EdMinuten,
-                                       EdSekunden, BtnStop, BtnStart};
+    const QList<QWidget *> tabOrder = {ChkSoundAbspielen,
+                                       EdSoundAbspielen,
+                                       BtnSoundAbspielen,
+                                       ChkNeustarten,
+                                       ChkHerunterfahren,
+                                       ChkProgrammStarten,
+                                       EdProgramm,
+                                       BtnProgStarten,
+                                       EdParameter,
+                                       ChkTextAusgeben,
+                                       EdText,
+                                       EdStunden,
+                                       EdMinuten,
+                                       EdSekunden,
+                                       BtnStop,
+                                       BtnStart};
     for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
-    for (QWidget *w : {static_cast<QWidget *>(GrAktion), static_cast<QWidget *>(GrZeit),
-                       static_cast<QWidget *>(ScrollBox1)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(GrAktion), static_cast<QWidget *>(GrZeit), static_cast<QWidget *>(ScrollBox1)})
         w->setFocusPolicy(Qt::NoFocus);
 
     // Every change of an input, by the user or the program, saves the options.
@@ -411,8 +419,8 @@ void TFrmMain::EnableInputs(bool Enabled)
     ChkSoundAbspielen->setEnabled(Enabled);
     paint(EdSoundAbspielen);
     BtnSoundAbspielen->setEnabled(Enabled);
-    for (QWidget *w : std::initializer_list<QWidget *>{ChkNeustarten, ChkHerunterfahren, ChkProgrammStarten,
-                                                       LaName, LaParameter})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ChkNeustarten, ChkHerunterfahren, ChkProgrammStarten, LaName, LaParameter})
         w->setEnabled(Enabled);
     paint(EdProgramm);
     paint(EdParameter);
@@ -511,8 +519,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
 
 bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         StopSound();
         return true;
     }
@@ -521,13 +528,34 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 
 // --- what the countdown needs of the window ---
 
-QString TFrmMain::hoursText() const { return EdStunden->text(); }
-QString TFrmMain::minutesText() const { return EdMinuten->text(); }
-QString TFrmMain::secondsText() const { return EdSekunden->text(); }
-void TFrmMain::setTimeDisplay(const QString &text) { LaZeit->setText(text); }
-void TFrmMain::setStartCaption(const QString &caption) { BtnStart->setText(caption); }
-void TFrmMain::setPauseCaption(const QString &caption) { BtnStop->setText(caption); }
-void TFrmMain::setPauseEnabled(bool enabled) { BtnStop->setEnabled(enabled); }
+QString TFrmMain::hoursText() const
+{
+    return EdStunden->text();
+}
+QString TFrmMain::minutesText() const
+{
+    return EdMinuten->text();
+}
+QString TFrmMain::secondsText() const
+{
+    return EdSekunden->text();
+}
+void TFrmMain::setTimeDisplay(const QString &text)
+{
+    LaZeit->setText(text);
+}
+void TFrmMain::setStartCaption(const QString &caption)
+{
+    BtnStart->setText(caption);
+}
+void TFrmMain::setPauseCaption(const QString &caption)
+{
+    BtnStop->setText(caption);
+}
+void TFrmMain::setPauseEnabled(bool enabled)
+{
+    BtnStop->setEnabled(enabled);
+}
 
 void TFrmMain::restoreAndBringToFront()
 {
@@ -562,15 +590,42 @@ void TFrmMain::setWindowStateNormal()
         showNormal();
 }
 
-bool TFrmMain::isSoundChecked() const { return ChkSoundAbspielen->isChecked(); }
-QString TFrmMain::soundFileText() const { return EdSoundAbspielen->text(); }
-bool TFrmMain::isRestartChecked() const { return ChkNeustarten->isChecked(); }
-bool TFrmMain::isPowerOffChecked() const { return ChkHerunterfahren->isChecked(); }
-bool TFrmMain::isProgramChecked() const { return ChkProgrammStarten->isChecked(); }
-QString TFrmMain::programText() const { return EdProgramm->text(); }
-QString TFrmMain::parameterText() const { return EdParameter->text(); }
-bool TFrmMain::isMessageChecked() const { return ChkTextAusgeben->isChecked(); }
-QString TFrmMain::messageText() const { return EdText->text(); }
+bool TFrmMain::isSoundChecked() const
+{
+    return ChkSoundAbspielen->isChecked();
+}
+QString TFrmMain::soundFileText() const
+{
+    return EdSoundAbspielen->text();
+}
+bool TFrmMain::isRestartChecked() const
+{
+    return ChkNeustarten->isChecked();
+}
+bool TFrmMain::isPowerOffChecked() const
+{
+    return ChkHerunterfahren->isChecked();
+}
+bool TFrmMain::isProgramChecked() const
+{
+    return ChkProgrammStarten->isChecked();
+}
+QString TFrmMain::programText() const
+{
+    return EdProgramm->text();
+}
+QString TFrmMain::parameterText() const
+{
+    return EdParameter->text();
+}
+bool TFrmMain::isMessageChecked() const
+{
+    return ChkTextAusgeben->isChecked();
+}
+QString TFrmMain::messageText() const
+{
+    return EdText->text();
+}
 
 void TFrmMain::showInformation(const QString &text)
 {

@@ -64,9 +64,8 @@ QImage banner(int scale)
 
     // Small stars where the sky is dark: x, y, radius.
     static const double dots[][3] = {
-        {14, 12, 1.0}, {47, 26, 0.8}, {103, 9, 1.1}, {80, 41, 0.7}, {24, 58, 0.9},
-        {117, 66, 0.8}, {60, 80, 1.0}, {9, 101, 0.7}, {95, 108, 0.9}, {38, 126, 0.8},
-        {72, 140, 0.7}, {112, 150, 0.6}, {20, 160, 0.6}, {55, 172, 0.5},
+        {14, 12, 1.0}, {47, 26, 0.8},  {103, 9, 1.1},  {80, 41, 0.7},  {24, 58, 0.9},   {117, 66, 0.8}, {60, 80, 1.0},
+        {9, 101, 0.7}, {95, 108, 0.9}, {38, 126, 0.8}, {72, 140, 0.7}, {112, 150, 0.6}, {20, 160, 0.6}, {55, 172, 0.5},
     };
     p.setPen(Qt::NoPen);
     for (const auto &d : dots) {
@@ -159,30 +158,18 @@ QImage startGlyph2x()
 // --- Application icon -------------------------------------------------------------
 
 // Sixteen-colour palette entries used by the small icon.
-const QColor kBlack(0, 0, 0), kWhite(255, 255, 255), kSilver(192, 192, 192),
-    kGrey(128, 128, 128), kRed(255, 0, 0), kNavy(0, 0, 128), kTransparent(0, 0, 0, 0);
+const QColor kBlack(0, 0, 0), kWhite(255, 255, 255), kSilver(192, 192, 192), kGrey(128, 128, 128), kRed(255, 0, 0),
+    kNavy(0, 0, 128), kTransparent(0, 0, 0, 0);
 
 // 16 x 16, pixel by pixel: a stopwatch with a crown, a white face, four tick
 // marks, a navy minute hand at twelve and a red second hand towards two.
 QImage icon16()
 {
     static const char *rows[16] = {
-        "......KKKK......",
-        "......KSSK......",
-        ".......KK.......",
-        "....KKKKKKKK....",
-        "...KWWWWNWWWK...",
-        "..KWWWWWNWWWWK..",
-        ".KWWWWWWNWWRWWK.",
-        ".KWWWWWWNWRWWWK.",
-        ".KNWWWWWNRWWWNK.",
-        ".KWWWWWWKWWWWWK.",
-        ".KWWWWWWWWWWWWK.",
-        ".KWWWWWWWWWWWWK.",
-        "..KWWWWWNWWWWK..",
-        "...KWWWWWWWWK...",
-        "....KKKKKKKK....",
-        "................",
+        "......KKKK......", "......KSSK......", ".......KK.......", "....KKKKKKKK....",
+        "...KWWWWNWWWK...", "..KWWWWWNWWWWK..", ".KWWWWWWNWWRWWK.", ".KWWWWWWNWRWWWK.",
+        ".KNWWWWWNRWWWNK.", ".KWWWWWWKWWWWWK.", ".KWWWWWWWWWWWWK.", ".KWWWWWWWWWWWWK.",
+        "..KWWWWWNWWWWK..", "...KWWWWWWWWK...", "....KKKKKKKK....", "................",
     };
     QImage image(16, 16, QImage::Format_ARGB32);
     for (int y = 0; y < 16; ++y) {

@@ -95,8 +95,8 @@ void TestDesktopNotification::showsTheTexts_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("expectedBody");
     const QString tricky = QStringLiteral("<b>Tee</b> & \"Kekse\" > 5 Min; 'ö' &amp;");
-    QTest::newRow("markup service: escaped") << "--notifications" << tricky
-                                             << "&lt;b&gt;Tee&lt;/b&gt; &amp; \"Kekse\" &gt; 5 Min; 'ö' &amp;amp;";
+    QTest::newRow("markup service: escaped")
+        << "--notifications" << tricky << "&lt;b&gt;Tee&lt;/b&gt; &amp; \"Kekse\" &gt; 5 Min; 'ö' &amp;amp;";
     QTest::newRow("plain service: as typed") << "--notifications=plain" << tricky << tricky;
     QTest::newRow("no message") << "--notifications" << QString() << QString();
 }
@@ -207,8 +207,7 @@ void TestDesktopNotification::withdrawnEvenWhileTheAnswerIsOnItsWay()
     notification.withdraw();
     QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("CloseNotification"), 10000);
     const QList<QJsonObject> calls = bus->notificationCalls();
-    QCOMPARE(firstCall(calls, "CloseNotification").value("id").toInt(),
-             firstCall(calls, "Notify").value("id").toInt());
+    QCOMPARE(firstCall(calls, "CloseNotification").value("id").toInt(), firstCall(calls, "Notify").value("id").toInt());
 
     // Withdrawn before the service was even asked: nothing is shown at all.
     auto quiet = startBus({"--notifications=slow=0.3"});
@@ -281,8 +280,7 @@ void TestDesktopNotification::aHungServiceHoldsNothingUp()
     QVERIFY(bus);
     auto notification = std::make_unique<DesktopNotification>();
     notification->show(Summary, QString());
-    QVERIFY2(!methods(bus->notificationCalls()).contains("GetCapabilities answered"),
-             "show() waited for the service");
+    QVERIFY2(!methods(bus->notificationCalls()).contains("GetCapabilities answered"), "show() waited for the service");
     QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("Notify answered"), 15000);
 
     notification->withdraw();

@@ -25,7 +25,7 @@ struct Log {
 
 class FakeControls : public ExpiryControls {
 public:
-    explicit FakeControls(Log &log) : m_log(log) {}
+    explicit FakeControls(Log &log) : m_log(log) { }
 
     bool sound = false, restart = false, powerOff = false, program = false, message = false;
     QString soundFile = QStringLiteral("gong.wav");
@@ -57,7 +57,7 @@ private:
 
 class FakeSound : public SoundOutput {
 public:
-    explicit FakeSound(Log &log) : m_log(log) {}
+    explicit FakeSound(Log &log) : m_log(log) { }
     std::function<void()> duringPlay; // what else happens while the sound opens
     void PlaySound(const QString &fileName) override
     {
@@ -73,7 +73,7 @@ private:
 
 class FakeShutdown : public ComputerShutdown {
 public:
-    explicit FakeShutdown(Log &log) : m_log(log) {}
+    explicit FakeShutdown(Log &log) : m_log(log) { }
     bool ShutdownComputer(quint32 flags) override
     {
         m_log(QStringLiteral("shutdown %1").arg(flags));
@@ -86,7 +86,7 @@ private:
 
 class FakeStarter : public ProgramStarter {
 public:
-    explicit FakeStarter(Log &log) : m_log(log) {}
+    explicit FakeStarter(Log &log) : m_log(log) { }
     bool startProgram(const QString &file, const QString &parameters) override
     {
         m_log(QStringLiteral("start '%1' '%2'").arg(file, parameters));
@@ -124,25 +124,23 @@ void TestExpirySequence::runsTheTickedStepsInOrder_data()
     const QStringList restart{"read restart box", "shutdown 6"};
     const QStringList powerOff{"read power-off box", "shutdown 12"};
     // The parameters are read before the program name.
-    const QStringList program{"read program box", "read parameters", "read program",
-                              "start 'prog' 'params'"};
+    const QStringList program{"read program box", "read parameters", "read program", "start 'prog' 'params'"};
     const QStringList message{"read message box", "read message", "show 'Zeit!'"};
 
-    QTest::newRow("nothing ticked")
-        << false << false << false << false << false
-        << QStringList{normal, "read sound box", "read restart box", "read power-off box",
-                       "read program box", "read message box"};
-    QTest::newRow("all five")
-        << true << true << true << true << true
-        << QStringList{normal} + sound + restart + powerOff + program + message;
-    QTest::newRow("restart and power-off: restart first")
-        << false << true << true << false << false
-        << QStringList{normal, "read sound box"} + restart + powerOff
-               + QStringList{"read program box", "read message box"};
+    QTest::newRow("nothing ticked") << false << false << false << false << false << QStringList{normal,
+                                                                                                "read sound box",
+                                                                                                "read restart box",
+                                                                                                "read power-off box",
+                                                                                                "read program box",
+                                                                                                "read message box"};
+    QTest::newRow("all five") << true << true << true << true << true
+                              << QStringList{normal} + sound + restart + powerOff + program + message;
+    QTest::newRow("restart and power-off: restart first") << false << true << true << false << false
+                                                          << QStringList{normal, "read sound box"} + restart + powerOff
+            + QStringList{"read program box", "read message box"};
     QTest::newRow("program and message only")
         << false << false << false << true << true
-        << QStringList{normal, "read sound box", "read restart box", "read power-off box"} + program
-               + message;
+        << QStringList{normal, "read sound box", "read restart box", "read power-off box"} + program + message;
 }
 
 void TestExpirySequence::runsTheTickedStepsInOrder()

@@ -51,8 +51,7 @@ bool TestProgramStart::writeScript(const QString &name, const QByteArray &body, 
 void TestProgramStart::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty(),
-             "xdg-open is missing (xdg-utils)");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty(), "xdg-open is missing (xdg-utils)");
     const QByteArray dir = QFile::encodeName(m_dir.path());
 
     // Writes its working folder and then each argument, NUL-terminated, so
@@ -60,8 +59,10 @@ void TestProgramStart::initTestCase()
     m_programRecord = path(QStringLiteral("program-record"));
     const QByteArray recorder = "#!/bin/sh\n"
                                 "{ printf '%s\\0' \"$PWD\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \""
-                                + dir + "/program-record.tmp\"\n"
-                                "mv \"" + dir + "/program-record.tmp\" \"" + dir + "/program-record\"\n";
+        + dir
+        + "/program-record.tmp\"\n"
+          "mv \""
+        + dir + "/program-record.tmp\" \"" + dir + "/program-record\"\n";
     QVERIFY(writeScript(QStringLiteral("recorder.sh"), recorder));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
     QVERIFY(writeScript(QStringLiteral("bin/lumbo-test-recorder"), recorder));
@@ -70,8 +71,11 @@ void TestProgramStart::initTestCase()
     m_desktopRecord = path(QStringLiteral("desktop-record"));
     QVERIFY(writeScript(QStringLiteral("desktop-handler.sh"),
                         "#!/bin/sh\n"
-                        "{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"" + dir + "/desktop-record.tmp\"\n"
-                        "mv \"" + dir + "/desktop-record.tmp\" \"" + dir + "/desktop-record\"\n"));
+                        "{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \""
+                            + dir
+                            + "/desktop-record.tmp\"\n"
+                              "mv \""
+                            + dir + "/desktop-record.tmp\" \"" + dir + "/desktop-record\"\n"));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("data/applications")));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("config")));
     QFile entry(path(QStringLiteral("data/applications/lumbo-test-handler.desktop")));
@@ -139,20 +143,17 @@ void TestProgramStart::programGetsTheArgumentsOfTheWindowsRules_data()
 
     // Nothing is expanded, substituted or redirected.
     QTest::newRow("quotes, variable, separator")
-        << QStringLiteral("a \"b c\" $HOME ; rm x")
-        << QStringList{"a", "b c", "$HOME", ";", "rm", "x"};
+        << QStringLiteral("a \"b c\" $HOME ; rm x") << QStringList{"a", "b c", "$HOME", ";", "rm", "x"};
     QTest::newRow("substitutions and redirection")
         << QStringLiteral("$(touch pwned) `id` > out | cat && *")
         << QStringList{"$(touch", "pwned)", "`id`", ">", "out", "|", "cat", "&&", "*"};
     QTest::newRow("no parameters") << QString() << QStringList{};
     QTest::newRow("blanks only") << QStringLiteral(" \t ") << QStringList{};
     // Only double quotes group words.
-    QTest::newRow("single quotes are literal")
-        << QStringLiteral("'one two'") << QStringList{"'one", "two'"};
+    QTest::newRow("single quotes are literal") << QStringLiteral("'one two'") << QStringList{"'one", "two'"};
     QTest::newRow("umlauts") << QStringLiteral("Grüße \"Ä Ö\"") << QStringList{"Grüße", "Ä Ö"};
     QTest::newRow("empty argument") << QStringLiteral("\"\"") << QStringList{""};
-    QTest::newRow("empty arguments between others")
-        << QStringLiteral("a \"\" b \"\"") << QStringList{"a", "", "b", ""};
+    QTest::newRow("empty arguments between others") << QStringLiteral("a \"\" b \"\"") << QStringList{"a", "", "b", ""};
     QTest::newRow("quoted part inside a word") << QStringLiteral("--name=\"A B\"x") << QStringList{"--name=A Bx"};
     QTest::newRow("doubled quote inside quotes") << QStringLiteral("\"say \"\"hi\"\"\"") << QStringList{"say \"hi\""};
     QTest::newRow("escaped quote") << QStringLiteral("\\\"x\\\"") << QStringList{"\"x\""};
@@ -211,10 +212,8 @@ void TestProgramStart::desktopOpensWhatIsNoProgram_data()
     const QString dir = m_dir.path() + u'/';
     QTest::newRow("document") << dir + "notes.txt" << dir + "notes.txt";
     QTest::newRow("document by relative path") << QStringLiteral("./notes.txt") << dir + "notes.txt";
-    QTest::newRow("document with the executable bit")
-        << dir + "executable-notes.txt" << dir + "executable-notes.txt";
-    QTest::newRow("script without #! line")
-        << dir + "script-without-interpreter" << dir + "script-without-interpreter";
+    QTest::newRow("document with the executable bit") << dir + "executable-notes.txt" << dir + "executable-notes.txt";
+    QTest::newRow("script without #! line") << dir + "script-without-interpreter" << dir + "script-without-interpreter";
     QTest::newRow("folder") << dir + "folder" << dir + "folder";
     QTest::newRow("web address") << QStringLiteral("https://www.example.org/a?b=c")
                                  << QStringLiteral("https://www.example.org/a?b=c");

@@ -31,18 +31,18 @@ private:
     int m_folders = 0;
 };
 
-#define REQUIRE_PRIVATE_BUS_SCRIPT()                                                    \
-    do {                                                                                \
-        if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())        \
-            QSKIP(qPrintable(why));                                                     \
+#define REQUIRE_PRIVATE_BUS_SCRIPT()                                                                                   \
+    do {                                                                                                               \
+        if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())                                       \
+            QSKIP(qPrintable(why));                                                                                    \
     } while (false)
 
 // Never let a shutdown request go anywhere but a bus of this test.
-#define REQUIRE_OUR_SYSTEM_BUS()                                                        \
-    do {                                                                                \
-        if (!systemBusIsOurs())                                                         \
-            QFAIL(qPrintable("DBUS_SYSTEM_BUS_ADDRESS is not a private test bus: '"    \
-                             + qgetenv("DBUS_SYSTEM_BUS_ADDRESS") + "'"));              \
+#define REQUIRE_OUR_SYSTEM_BUS()                                                                                       \
+    do {                                                                                                               \
+        if (!systemBusIsOurs())                                                                                        \
+            QFAIL(qPrintable("DBUS_SYSTEM_BUS_ADDRESS is not a private test bus: '"                                    \
+                             + qgetenv("DBUS_SYSTEM_BUS_ADDRESS") + "'"));                                             \
     } while (false)
 
 void TestShutdown::initTestCase()

@@ -96,7 +96,8 @@ void TestSoundBackend::noBackendAtAllIsASoundError()
             sound.PlaySound(tone);
             QFAIL("no error without a media backend");
         } catch (const EMCIDeviceError &e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: ").arg(tone)),
+            QVERIFY2(e.message().startsWith(
+                         QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: ").arg(tone)),
                      qPrintable(e.message()));
         }
     }

@@ -32,10 +32,10 @@ void waitFor(Clock::duration d)
 
 } // namespace
 
-#define REQUIRE_SINK()                                                                  \
-    do {                                                                                \
-        if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())       \
-            QSKIP(qPrintable(why));                                                     \
+#define REQUIRE_SINK()                                                                                                 \
+    do {                                                                                                               \
+        if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())                                      \
+            QSKIP(qPrintable(why));                                                                                    \
     } while (false)
 
 class TestSoundOutput : public QObject {
@@ -75,8 +75,7 @@ private:
 void TestSoundOutput::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(TestSounds::writeFile(path(QStringLiteral("text.wav")),
-                                  "This is a plain text file, not a sound.\n"));
+    QVERIFY(TestSounds::writeFile(path(QStringLiteral("text.wav")), "This is a plain text file, not a sound.\n"));
 }
 
 QString TestSoundOutput::tone(double frequencyHz, double lengthSeconds)
@@ -356,8 +355,7 @@ void TestSoundOutput::stops()
     QVERIFY2(sink.heard(std::nullopt, stopped).audible, "nothing was heard before the stop");
     // Allow for what was already on its way through the sink.
     const SinkCapture::Heard after = sink.heard(stopped + 300ms);
-    QVERIFY2(!after.audible,
-             qPrintable(QStringLiteral("still heard %1 s after the stop").arg(after.audibleSeconds)));
+    QVERIFY2(!after.audible, qPrintable(QStringLiteral("still heard %1 s after the stop").arg(after.audibleSeconds)));
 }
 
 void TestSoundOutput::stopIsHarmlessInEveryState()

@@ -27,7 +27,7 @@ void TestFirstShow::runsOnceAfterTheFirstExposure()
         ++runs;
         exposedWhenRun = window.windowHandle()->isExposed();
     });
-    QCOMPARE(runs, 0); // never inside the call
+    QCOMPARE(runs, 0);                       // never inside the call
     QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 900); // well before the one-second fallback
     QVERIFY(exposedWhenRun);
     window.hide();

@@ -24,13 +24,29 @@ public:
     QString hoursText() const override { return hours; }
     QString minutesText() const override { return minutes; }
     QString secondsText() const override { return seconds; }
-    void setTimeDisplay(const QString &t) override { display = t; displayHistory << t; }
+    void setTimeDisplay(const QString &t) override
+    {
+        display = t;
+        displayHistory << t;
+    }
     void setStartCaption(const QString &c) override { startCaption = c; }
     void setPauseCaption(const QString &c) override { pauseCaption = c; }
     void setPauseEnabled(bool e) override { pauseEnabled = e; }
-    void StopSound() override { ++stopSoundCalls; events << "stopSound"; }
-    void EnableInputs(bool e) override { inputsEnabled = e; events << (e ? "enable" : "disable"); }
-    void restoreAndBringToFront() override { ++raiseCalls; events << "raise"; }
+    void StopSound() override
+    {
+        ++stopSoundCalls;
+        events << "stopSound";
+    }
+    void EnableInputs(bool e) override
+    {
+        inputsEnabled = e;
+        events << (e ? "enable" : "disable");
+    }
+    void restoreAndBringToFront() override
+    {
+        ++raiseCalls;
+        events << "raise";
+    }
     void doActions() override
     {
         ++actionCalls;
@@ -134,12 +150,24 @@ void TestCountdown::expiresOnTickN_data()
     QTest::addColumn<QString>("m");
     QTest::addColumn<QString>("s");
     QTest::addColumn<int>("ticksToExpiry");
-    QTest::newRow("all zero: first tick") << "0" << "0" << "0" << 1;
-    QTest::newRow("negative length: first tick") << "0" << "-1" << "0" << 1;
-    QTest::newRow("3 seconds") << "0" << "0" << "3" << 3;
-    QTest::newRow("$A seconds") << "0" << "0" << "$A" << 10;
-    QTest::newRow("space before 5") << "0" << "0" << " 5" << 5;
-    QTest::newRow("1 min 2 s") << "0" << "1" << "2" << 62;
+    QTest::newRow("all zero: first tick") << "0"
+                                          << "0"
+                                          << "0" << 1;
+    QTest::newRow("negative length: first tick") << "0"
+                                                 << "-1"
+                                                 << "0" << 1;
+    QTest::newRow("3 seconds") << "0"
+                               << "0"
+                               << "3" << 3;
+    QTest::newRow("$A seconds") << "0"
+                                << "0"
+                                << "$A" << 10;
+    QTest::newRow("space before 5") << "0"
+                                    << "0"
+                                    << " 5" << 5;
+    QTest::newRow("1 min 2 s") << "0"
+                               << "1"
+                               << "2" << 62;
 }
 
 void TestCountdown::expiresOnTickN()
@@ -252,9 +280,15 @@ void TestCountdown::conversionErrorKeepsIdle_data()
     QTest::addColumn<QString>("m");
     QTest::addColumn<QString>("s");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty minutes") << "0" << "" << "0" << QString::fromUtf8("'' ist kein gültiger Integerwert");
-    QTest::newRow("letter in hours") << "a" << "5" << "0" << QString::fromUtf8("'a' ist kein gültiger Integerwert");
-    QTest::newRow("trailing space in seconds") << "0" << "5" << "5 " << QString::fromUtf8("'5 ' ist kein gültiger Integerwert");
+    QTest::newRow("empty minutes") << "0"
+                                   << ""
+                                   << "0" << QString::fromUtf8("'' ist kein gültiger Integerwert");
+    QTest::newRow("letter in hours") << "a"
+                                     << "5"
+                                     << "0" << QString::fromUtf8("'a' ist kein gültiger Integerwert");
+    QTest::newRow("trailing space in seconds") << "0"
+                                               << "5"
+                                               << "5 " << QString::fromUtf8("'5 ' ist kein gültiger Integerwert");
 }
 
 void TestCountdown::conversionErrorKeepsIdle()

@@ -49,7 +49,8 @@ QString checkInfoText(QByteArrayView input)
     const QString path = folder.filePath(QStringLiteral("infos.txt"));
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input.data(), input.size()) != input.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(input.data(), input.size()) != input.size())
             return QStringLiteral("cannot set up the file");
     }
     if (loadInfoText(path) != text)

@@ -129,8 +129,7 @@ Parsed parsed(QByteArrayView text)
 // character, so names of different lengths never match.
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
-    return a.size() == b.size()
-        && QString::compare(fromWindows1252(a), fromWindows1252(b), Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && QString::compare(fromWindows1252(a), fromWindows1252(b), Qt::CaseInsensitive) == 0;
 }
 
 // A value's bytes as a read takes them: cut at a NUL, without blanks around,
@@ -160,7 +159,8 @@ QByteArray asStored(QByteArray value)
 // UTF-8 text whole, a leading U+FEFF included.
 QString fromUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder(bytes);
 }
 
@@ -228,8 +228,8 @@ std::optional<QByteArray> modelRead(const QList<Line> &lines, const QByteArray &
 QByteArray modelWrite(const QList<Line> &before, const QByteArray &section, const QByteArray &key,
                       const QByteArray &value)
 {
-    const QByteArrayView lineEnd = !before.isEmpty() && !before.front().end.isEmpty()
-        ? before.front().end : QByteArrayView("\r\n");
+    const QByteArrayView lineEnd = !before.isEmpty() && !before.front().end.isEmpty() ? before.front().end
+                                                                                      : QByteArrayView("\r\n");
     const QByteArray keyText = key + '=' + asStored(value);
     const QByteArray header = '[' + section + ']';
     QByteArray replaced;
@@ -315,10 +315,8 @@ Framing framingOf(const QByteArray &bytes)
 QByteArray fileOf(const Framing &framing, const QByteArray &text)
 {
     switch (framing.kind) {
-    case Framing::Plain:
-        return text;
-    case Framing::Utf8:
-        return "\xEF\xBB\xBF" + text;
+    case Framing::Plain: return text;
+    case Framing::Utf8: return "\xEF\xBB\xBF" + text;
     case Framing::Utf16LE:
     case Framing::Utf16BE: {
         const bool little = framing.kind == Framing::Utf16LE;
@@ -417,7 +415,8 @@ QString checkProfileFile(QByteArrayView input)
         const QByteArray key = encodedFor(framing, op.key);
         const QString where = QStringLiteral("operation %1 (%2 [%3] %4): ")
                                   .arg(n)
-                                  .arg(op.write ? QStringLiteral("write") : QStringLiteral("read"), shownBytes(section), shownBytes(key));
+                                  .arg(op.write ? QStringLiteral("write") : QStringLiteral("read"), shownBytes(section),
+                                       shownBytes(key));
         if (op.write) {
             try {
                 ini.WriteString(op.section, op.key, op.value);
@@ -435,24 +434,30 @@ QString checkProfileFile(QByteArrayView input)
                     const QList<Line> got = linesOf(written);
                     const QList<Line> want = linesOf(expected);
                     qsizetype i = 0;
-                    while (i < got.size() && i < want.size() && got[i].text == want[i].text && got[i].end == want[i].end)
+                    while (i < got.size() && i < want.size() && got[i].text == want[i].text
+                           && got[i].end == want[i].end)
                         ++i;
-                    return where + QStringLiteral("the file differs from line %1: %2 instead of %3")
-                                       .arg(i + 1)
-                                       .arg(i < got.size() ? shownBytes(got[i].text.toByteArray().append(got[i].end)) : QStringLiteral("(end)"),
-                                            i < want.size() ? shownBytes(want[i].text.toByteArray().append(want[i].end)) : QStringLiteral("(end)"));
+                    return where
+                        + QStringLiteral("the file differs from line %1: %2 instead of %3")
+                              .arg(i + 1)
+                              .arg(i < got.size() ? shownBytes(got[i].text.toByteArray().append(got[i].end))
+                                                  : QStringLiteral("(end)"),
+                                   i < want.size() ? shownBytes(want[i].text.toByteArray().append(want[i].end))
+                                                   : QStringLiteral("(end)"));
                 }
                 const QString readBack = ini.ReadString(op.section, op.key, kMissing);
                 const QString stored = decoded(asRead(asStored(value)));
                 if (readBack != stored)
-                    return where + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(stored));
+                    return where
+                        + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(stored));
                 // No character is lost: a value of one line, with no NUL and
                 // no broken surrogate pair, comes back whole.
                 const QString &plain = op.value;
                 const bool brokenPair = fromUtf8(plain.toUtf8()) != plain;
                 if (!plain.contains(QChar(0)) && !plain.contains('\r') && !plain.contains('\n') && !brokenPair
                     && readBack != decoded(plain.toUtf8()))
-                    return where + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(plain));
+                    return where
+                        + QStringLiteral("read back %1 after writing %2").arg(shownText(readBack), shownText(plain));
             }
             contents = written;
         } else {

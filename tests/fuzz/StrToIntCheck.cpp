@@ -21,8 +21,8 @@ std::optional<qint32> modelStrToInt(QString text)
         text.remove(0, 1);
     }
     bool hex = false;
-    for (const QString &prefix : {QStringLiteral("$"), QStringLiteral("x"), QStringLiteral("X"),
-                                 QStringLiteral("0x"), QStringLiteral("0X")}) {
+    for (const QString &prefix :
+         {QStringLiteral("$"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("0x"), QStringLiteral("0X")}) {
         if (text.startsWith(prefix)) {
             hex = true;
             text.remove(0, prefix.size());
@@ -65,7 +65,12 @@ QString checkStrToInt(QByteArrayView input)
     const QString text = QString::fromUtf8(input);
     const std::optional<qint32> model = modelStrToInt(text);
     const std::optional<qint32> value = tryStrToInt(text);
-    const QString where = QStringLiteral("'%1' (UTF-16 %2): ").arg(text, QString::fromLatin1(QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2).toByteArray().toHex(' ')));
+    const QString where = QStringLiteral("'%1' (UTF-16 %2): ")
+                              .arg(text,
+                                   QString::fromLatin1(
+                                       QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                                           .toByteArray()
+                                           .toHex(' ')));
     if (value != model)
         return where + QStringLiteral("tryStrToInt gives %1 instead of %2").arg(shown(value), shown(model));
 

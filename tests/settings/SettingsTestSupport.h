@@ -55,5 +55,6 @@ inline QString describe(const TOptions &o)
         "ProgParameter=" + o.ProgParameter.toQString(),
         "isTextAusgeben=" + QString::number(o.isTextAusgeben),
         "Text=" + o.Text.toQString(),
-    }.join('\n');
+    }
+        .join('\n');
 }

@@ -27,14 +27,22 @@ TOptions withFields(TOptions o, const QStringList &fields)
     for (const QString &field : fields) {
         const QString key = field.section('=', 0, 0);
         const QString value = field.section('=', 1);
-        if (key == "Stunden") o.Stunden = value.toInt();
-        else if (key == "Minuten") o.Minuten = value.toInt();
-        else if (key == "Sekunden") o.Sekunden = value.toInt();
-        else if (key == "isNeustarten") o.isNeustarten = value == "1";
-        else if (key == "SoundFile") o.SoundFile = value;
-        else if (key == "ProgName") o.ProgName = value;
-        else if (key == "Text") o.Text = value;
-        else qFatal("no field %s in this test", qPrintable(key));
+        if (key == "Stunden")
+            o.Stunden = value.toInt();
+        else if (key == "Minuten")
+            o.Minuten = value.toInt();
+        else if (key == "Sekunden")
+            o.Sekunden = value.toInt();
+        else if (key == "isNeustarten")
+            o.isNeustarten = value == "1";
+        else if (key == "SoundFile")
+            o.SoundFile = value;
+        else if (key == "ProgName")
+            o.ProgName = value;
+        else if (key == "Text")
+            o.Text = value;
+        else
+            qFatal("no field %s in this test", qPrintable(key));
     }
     return o;
 }
@@ -94,36 +102,31 @@ void TestHostileFiles::damagedContents_data()
     const auto fixture = [](const char *name) -> Contents {
         return [name] { return fileBytes(QStringLiteral(LUMBO_TEST_DATA "/") + name); };
     };
-    QTest::newRow("NUL bytes") << fixture("options-nul.ini")
-                               << QStringList{"Stunden=7", "Sekunden=9", "Text=Tee"};
-    QTest::newRow("binary junk between keys") << fixture("options-junk.ini")
-                                              << QStringList{"Stunden=3", "isNeustarten=1", "ProgName=/usr/bin/true"};
+    QTest::newRow("NUL bytes") << fixture("options-nul.ini") << QStringList{"Stunden=7", "Sekunden=9", "Text=Tee"};
+    QTest::newRow("binary junk between keys")
+        << fixture("options-junk.ini") << QStringList{"Stunden=3", "isNeustarten=1", "ProgName=/usr/bin/true"};
     QTest::newRow("no section header") << fixture("options-noheader.ini") << QStringList{};
     QTest::newRow("repeated keys and sections") << fixture("options-repeated.ini") << QStringList{"Minuten=5"};
     QTest::newRow("bytes Windows-1252 leaves undefined")
         << fixture("options-cp1252.ini")
         << QStringList{QString::fromUtf8("Text=\u0081\u008D\u008F\u0090\u009D €ä"),
                        QString::fromUtf8("SoundFile=C:\\Klänge\\gong.wav")};
-    QTest::newRow("10 MB line")
-        << Contents([] { return "[Options]\r\nText=" + QByteArray(10 << 20, 'x') + "\r\nMinuten=5\r\n"; })
-        << QStringList{"Text=" + QString(150, 'x'), "Minuten=5"};
-    QTest::newRow("100 MB of short lines before the last key")
-        << Contents([] {
-               QByteArray lines;
-               lines.reserve((100 << 20) + 64);
-               lines += "[Options]\r\n";
-               while (lines.size() < (100 << 20))
-                   lines += "x=1\r\n";
-               return lines + "Minuten=5\r\n";
-           })
-        << QStringList{"Minuten=5"};
-    QTest::newRow("100 MB of random bytes")
-        << Contents([] {
-               QByteArray random(100 << 20, Qt::Uninitialized);
-               QRandomGenerator(1252).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
-               return "[Options]\r\nSekunden=45\r\n" + random;
-           })
-        << QStringList{"Sekunden=45"};
+    QTest::newRow("10 MB line") << Contents([] {
+        return "[Options]\r\nText=" + QByteArray(10 << 20, 'x') + "\r\nMinuten=5\r\n";
+    }) << QStringList{"Text=" + QString(150, 'x'), "Minuten=5"};
+    QTest::newRow("100 MB of short lines before the last key") << Contents([] {
+        QByteArray lines;
+        lines.reserve((100 << 20) + 64);
+        lines += "[Options]\r\n";
+        while (lines.size() < (100 << 20))
+            lines += "x=1\r\n";
+        return lines + "Minuten=5\r\n";
+    }) << QStringList{"Minuten=5"};
+    QTest::newRow("100 MB of random bytes") << Contents([] {
+        QByteArray random(100 << 20, Qt::Uninitialized);
+        QRandomGenerator(1252).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+        return "[Options]\r\nSekunden=45\r\n" + random;
+    }) << QStringList{"Sekunden=45"};
 }
 
 void TestHostileFiles::damagedContents()

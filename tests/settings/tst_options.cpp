@@ -18,24 +18,37 @@ TOptions load(const QString &path)
 
 qint64 integerField(const TOptions &o, const QString &key)
 {
-    if (key == "Stunden") return o.Stunden;
-    if (key == "Minuten") return o.Minuten;
-    if (key == "Sekunden") return o.Sekunden;
-    if (key == "isSound") return o.isSound;
-    if (key == "isNeustarten") return o.isNeustarten;
-    if (key == "isHerunterfahren") return o.isHerunterfahren;
-    if (key == "isProgStarten") return o.isProgStarten;
-    if (key == "isTextAusgeben") return o.isTextAusgeben;
+    if (key == "Stunden")
+        return o.Stunden;
+    if (key == "Minuten")
+        return o.Minuten;
+    if (key == "Sekunden")
+        return o.Sekunden;
+    if (key == "isSound")
+        return o.isSound;
+    if (key == "isNeustarten")
+        return o.isNeustarten;
+    if (key == "isHerunterfahren")
+        return o.isHerunterfahren;
+    if (key == "isProgStarten")
+        return o.isProgStarten;
+    if (key == "isTextAusgeben")
+        return o.isTextAusgeben;
     return -99999999999;
 }
 
 QString textField(const TOptions &o, const QString &key)
 {
-    if (key == "Name") return o.Name.toQString();
-    if (key == "SoundFile") return o.SoundFile.toQString();
-    if (key == "ProgName") return o.ProgName.toQString();
-    if (key == "ProgParameter") return o.ProgParameter.toQString();
-    if (key == "Text") return o.Text.toQString();
+    if (key == "Name")
+        return o.Name.toQString();
+    if (key == "SoundFile")
+        return o.SoundFile.toQString();
+    if (key == "ProgName")
+        return o.ProgName.toQString();
+    if (key == "ProgParameter")
+        return o.ProgParameter.toQString();
+    if (key == "Text")
+        return o.Text.toQString();
     return QStringLiteral("no such key");
 }
 
@@ -208,20 +221,21 @@ void TestOptions::saveWritesEveryKeyInOrder()
 
     SaveOptions(o, path);
 
-    QCOMPARE(fileBytes(path), QByteArray("[Options]\r\n"
-                                         "Name=qd7 - Timer\r\n"
-                                         "Stunden=1\r\n"
-                                         "Minuten=20\r\n"
-                                         "Sekunden=-5\r\n"
-                                         "isSound=1\r\n"
-                                         "SoundFile=/home/anna/Kl\xE4nge/gong.wav\r\n"
-                                         "isNeustarten=0\r\n"
-                                         "isHerunterfahren=1\r\n"
-                                         "isProgStarten=0\r\n"
-                                         "ProgName=\r\n"
-                                         "ProgParameter=\r\n"
-                                         "isTextAusgeben=1\r\n"
-                                         "Text=Zeit f\xFCr Tee!\r\n"));
+    QCOMPARE(fileBytes(path),
+             QByteArray("[Options]\r\n"
+                        "Name=qd7 - Timer\r\n"
+                        "Stunden=1\r\n"
+                        "Minuten=20\r\n"
+                        "Sekunden=-5\r\n"
+                        "isSound=1\r\n"
+                        "SoundFile=/home/anna/Kl\xE4nge/gong.wav\r\n"
+                        "isNeustarten=0\r\n"
+                        "isHerunterfahren=1\r\n"
+                        "isProgStarten=0\r\n"
+                        "ProgName=\r\n"
+                        "ProgParameter=\r\n"
+                        "isTextAusgeben=1\r\n"
+                        "Text=Zeit f\xFCr Tee!\r\n"));
     QCOMPARE(describe(load(path)), describe(o));
 }
 
@@ -261,18 +275,19 @@ void TestOptions::saveKeepsHandEditedLines()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("options.ini");
-    QVERIFY(putFile(path, "; Einstellungen von Hand\n"
-                          "[Fenster]\n"
-                          "Minuten=10\n"
-                          "\n"
-                          "[options]\n"
-                          "name = Mein Timer\n"
-                          "MINUTEN=5\n"
-                          "; Ton\n"
-                          "issound=0\n"
-                          "\n"
-                          "[Zuletzt]\n"
-                          "Datei=x\n"));
+    QVERIFY(putFile(path,
+                    "; Einstellungen von Hand\n"
+                    "[Fenster]\n"
+                    "Minuten=10\n"
+                    "\n"
+                    "[options]\n"
+                    "name = Mein Timer\n"
+                    "MINUTEN=5\n"
+                    "; Ton\n"
+                    "issound=0\n"
+                    "\n"
+                    "[Zuletzt]\n"
+                    "Datei=x\n"));
 
     TOptions o = load(path);
     TOptions expected = defaultOptions();
@@ -285,28 +300,29 @@ void TestOptions::saveKeepsHandEditedLines()
     o.SoundFile = QStringLiteral("gong.wav");
     SaveOptions(o, path);
 
-    QCOMPARE(fileBytes(path), QByteArray("; Einstellungen von Hand\n"
-                                         "[Fenster]\n"
-                                         "Minuten=10\n"
-                                         "\n"
-                                         "[options]\n"
-                                         "name =qd7 - Timer\n"
-                                         "MINUTEN=5\n"
-                                         "; Ton\n"
-                                         "issound=0\n"
-                                         "Stunden=0\n"
-                                         "Sekunden=0\n"
-                                         "SoundFile=gong.wav\n"
-                                         "isNeustarten=0\n"
-                                         "isHerunterfahren=0\n"
-                                         "isProgStarten=0\n"
-                                         "ProgName=\n"
-                                         "ProgParameter=\n"
-                                         "isTextAusgeben=0\n"
-                                         "Text=Der Timer ist abgelaufen!\n"
-                                         "\n"
-                                         "[Zuletzt]\n"
-                                         "Datei=x\n"));
+    QCOMPARE(fileBytes(path),
+             QByteArray("; Einstellungen von Hand\n"
+                        "[Fenster]\n"
+                        "Minuten=10\n"
+                        "\n"
+                        "[options]\n"
+                        "name =qd7 - Timer\n"
+                        "MINUTEN=5\n"
+                        "; Ton\n"
+                        "issound=0\n"
+                        "Stunden=0\n"
+                        "Sekunden=0\n"
+                        "SoundFile=gong.wav\n"
+                        "isNeustarten=0\n"
+                        "isHerunterfahren=0\n"
+                        "isProgStarten=0\n"
+                        "ProgName=\n"
+                        "ProgParameter=\n"
+                        "isTextAusgeben=0\n"
+                        "Text=Der Timer ist abgelaufen!\n"
+                        "\n"
+                        "[Zuletzt]\n"
+                        "Datei=x\n"));
 }
 
 QTEST_APPLESS_MAIN(TestOptions)

@@ -53,46 +53,87 @@ void TestProfileFile::read_data()
     QTest::addColumn<QByteArray>("value");
 
     const QByteArray text2047(2047, 'x');
-    QTest::newRow("plain") << QByteArray("[Options]\r\nMinuten=5\r\n") << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
-    QTest::newRow("blanks around names and value") << QByteArray("  [ Options\t]\r\n\t Minuten \t=\t 5 x \t\r\n") << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5 x");
-    QTest::newRow("letter case of names") << QByteArray("[oPTIONS]\r\nMINUTEN=5") << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
-    QTest::newRow("letter case of umlauts") << QByteArray("[\xC4nderung]\r\n\xFC" "ber=1\r\n") << QByteArray("\xE4nderung") << QByteArray("\xDC" "BER") << true << QByteArray("1");
-    QTest::newRow("first of repeated keys") << QByteArray("[Options]\r\nMinuten=1\r\nminuten=2\r\n") << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("1");
-    QTest::newRow("first of repeated sections") << QByteArray("[Options]\r\nA=1\r\n[B]\r\n[Options]\r\nMinuten=2\r\n") << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
-    QTest::newRow("LF and lone CR line ends") << QByteArray("[Options]\nA=1\rMinuten=5\r\n") << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
-    QTest::newRow("other section") << QByteArray("[Options]\r\nA=1\r\n[B]\r\nMinuten=5\r\n") << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
-    QTest::newRow("before any section") << QByteArray("Minuten=5\r\n[Options]\r\n") << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
-    QTest::newRow("comment") << QByteArray("[Options]\r\n;Minuten=5\r\n") << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
-    QTest::newRow("line without equals sign") << QByteArray("[Options]\r\nMinuten\r\n") << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
-    QTest::newRow("present but empty") << QByteArray("[Options]\r\nMinuten=\r\n") << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("");
-    QTest::newRow("equals sign in value") << QByteArray("[Options]\r\nText=a=b\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("a=b");
-    QTest::newRow("double quotes removed") << QByteArray("[Options]\r\nText= \" a b \" \r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray(" a b ");
-    QTest::newRow("single quotes removed") << QByteArray("[Options]\r\nText='a b'\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("a b");
-    QTest::newRow("only one pair removed") << QByteArray("[Options]\r\nText=\"\"a\"\"\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("\"a\"");
-    QTest::newRow("two quotes are an empty value") << QByteArray("[Options]\r\nText=''\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("");
-    QTest::newRow("a lone quote stays") << QByteArray("[Options]\r\nText=\"\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("\"");
-    QTest::newRow("quotes that differ stay") << QByteArray("[Options]\r\nText=\"a'\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("\"a'");
-    QTest::newRow("quote inside stays") << QByteArray("[Options]\r\nText=a \"b\"\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("a \"b\"");
-    QTest::newRow("UTF-8 value") << QByteArray("[Options]\r\nText=Dźwięki\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("Dźwięki");
-    QTest::newRow("cut at NUL") << withNul("[Options]\r\nText=ab \0cd\r\n") << QByteArray("Options") << QByteArray("Text") << true << QByteArray("ab");
-    QTest::newRow("2047 characters") << "[Options]\r\nText=" + text2047 + "\r\n" << QByteArray("Options") << QByteArray("Text") << true << text2047;
-    QTest::newRow("3000 characters") << "[Options]\r\nText=" + QByteArray(3000, 'x') + "\r\n" << QByteArray("Options") << QByteArray("Text") << true << text2047;
-    QTest::newRow("3000 UTF-8 characters") << "[Options]\r\nText=" + QString(3000, QChar(0x142)).toUtf8() + "\r\n" << QByteArray("Options") << QByteArray("Text") << true << QString(2047, QChar(0x142)).toUtf8();
-    QTest::newRow("quoted 2049 characters") << "[Options]\r\nText='" + text2047 + "'\r\n" << QByteArray("Options") << QByteArray("Text") << true << text2047;
+    QTest::newRow("plain") << QByteArray("[Options]\r\nMinuten=5\r\n") << QByteArray("Options") << QByteArray("Minuten")
+                           << true << QByteArray("5");
+    QTest::newRow("blanks around names and value")
+        << QByteArray("  [ Options\t]\r\n\t Minuten \t=\t 5 x \t\r\n") << QByteArray("Options") << QByteArray("Minuten")
+        << true << QByteArray("5 x");
+    QTest::newRow("letter case of names") << QByteArray("[oPTIONS]\r\nMINUTEN=5") << QByteArray("Options")
+                                          << QByteArray("Minuten") << true << QByteArray("5");
+    QTest::newRow("letter case of umlauts") << QByteArray("[\xC4nderung]\r\n\xFC"
+                                                          "ber=1\r\n")
+                                            << QByteArray("\xE4nderung")
+                                            << QByteArray("\xDC"
+                                                          "BER")
+                                            << true << QByteArray("1");
+    QTest::newRow("first of repeated keys")
+        << QByteArray("[Options]\r\nMinuten=1\r\nminuten=2\r\n") << QByteArray("Options") << QByteArray("Minuten")
+        << true << QByteArray("1");
+    QTest::newRow("first of repeated sections")
+        << QByteArray("[Options]\r\nA=1\r\n[B]\r\n[Options]\r\nMinuten=2\r\n") << QByteArray("Options")
+        << QByteArray("Minuten") << false << QByteArray();
+    QTest::newRow("LF and lone CR line ends") << QByteArray("[Options]\nA=1\rMinuten=5\r\n") << QByteArray("Options")
+                                              << QByteArray("Minuten") << true << QByteArray("5");
+    QTest::newRow("other section") << QByteArray("[Options]\r\nA=1\r\n[B]\r\nMinuten=5\r\n") << QByteArray("Options")
+                                   << QByteArray("Minuten") << false << QByteArray();
+    QTest::newRow("before any section") << QByteArray("Minuten=5\r\n[Options]\r\n") << QByteArray("Options")
+                                        << QByteArray("Minuten") << false << QByteArray();
+    QTest::newRow("comment") << QByteArray("[Options]\r\n;Minuten=5\r\n") << QByteArray("Options")
+                             << QByteArray("Minuten") << false << QByteArray();
+    QTest::newRow("line without equals sign") << QByteArray("[Options]\r\nMinuten\r\n") << QByteArray("Options")
+                                              << QByteArray("Minuten") << false << QByteArray();
+    QTest::newRow("present but empty") << QByteArray("[Options]\r\nMinuten=\r\n") << QByteArray("Options")
+                                       << QByteArray("Minuten") << true << QByteArray("");
+    QTest::newRow("equals sign in value") << QByteArray("[Options]\r\nText=a=b\r\n") << QByteArray("Options")
+                                          << QByteArray("Text") << true << QByteArray("a=b");
+    QTest::newRow("double quotes removed") << QByteArray("[Options]\r\nText= \" a b \" \r\n") << QByteArray("Options")
+                                           << QByteArray("Text") << true << QByteArray(" a b ");
+    QTest::newRow("single quotes removed") << QByteArray("[Options]\r\nText='a b'\r\n") << QByteArray("Options")
+                                           << QByteArray("Text") << true << QByteArray("a b");
+    QTest::newRow("only one pair removed") << QByteArray("[Options]\r\nText=\"\"a\"\"\r\n") << QByteArray("Options")
+                                           << QByteArray("Text") << true << QByteArray("\"a\"");
+    QTest::newRow("two quotes are an empty value") << QByteArray("[Options]\r\nText=''\r\n") << QByteArray("Options")
+                                                   << QByteArray("Text") << true << QByteArray("");
+    QTest::newRow("a lone quote stays") << QByteArray("[Options]\r\nText=\"\r\n") << QByteArray("Options")
+                                        << QByteArray("Text") << true << QByteArray("\"");
+    QTest::newRow("quotes that differ stay") << QByteArray("[Options]\r\nText=\"a'\r\n") << QByteArray("Options")
+                                             << QByteArray("Text") << true << QByteArray("\"a'");
+    QTest::newRow("quote inside stays") << QByteArray("[Options]\r\nText=a \"b\"\r\n") << QByteArray("Options")
+                                        << QByteArray("Text") << true << QByteArray("a \"b\"");
+    QTest::newRow("UTF-8 value") << QByteArray("[Options]\r\nText=Dźwięki\r\n") << QByteArray("Options")
+                                 << QByteArray("Text") << true << QByteArray("Dźwięki");
+    QTest::newRow("cut at NUL") << withNul("[Options]\r\nText=ab \0cd\r\n") << QByteArray("Options")
+                                << QByteArray("Text") << true << QByteArray("ab");
+    QTest::newRow("2047 characters") << "[Options]\r\nText=" + text2047 + "\r\n"
+                                     << QByteArray("Options") << QByteArray("Text") << true << text2047;
+    QTest::newRow("3000 characters") << "[Options]\r\nText=" + QByteArray(3000, 'x') + "\r\n"
+                                     << QByteArray("Options") << QByteArray("Text") << true << text2047;
+    QTest::newRow("3000 UTF-8 characters")
+        << "[Options]\r\nText=" + QString(3000, QChar(0x142)).toUtf8() + "\r\n"
+        << QByteArray("Options") << QByteArray("Text") << true << QString(2047, QChar(0x142)).toUtf8();
+    QTest::newRow("quoted 2049 characters") << "[Options]\r\nText='" + text2047 + "'\r\n"
+                                            << QByteArray("Options") << QByteArray("Text") << true << text2047;
     {
         // More names before the section than any index would note.
         QByteArray many;
         for (int i = 0; i < 5000; ++i)
             many += "[S" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
-        QTest::newRow("after 5000 sections") << many + "[Options]\nMinuten=5\n" << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
+        QTest::newRow("after 5000 sections")
+            << many + "[Options]\nMinuten=5\n"
+            << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
         QByteArray keys = "[Options]\n";
         for (int i = 0; i < 5000; ++i)
             keys += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
-        QTest::newRow("after 5000 keys") << keys + "Minuten=5\nk1=x\n" << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
-        QTest::newRow("5000th key") << keys << QByteArray("Options") << QByteArray("k4999") << true << QByteArray("4999");
-        QTest::newRow("missing after 5000 keys") << keys << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
+        QTest::newRow("after 5000 keys") << keys + "Minuten=5\nk1=x\n"
+                                         << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
+        QTest::newRow("5000th key") << keys << QByteArray("Options") << QByteArray("k4999") << true
+                                    << QByteArray("4999");
+        QTest::newRow("missing after 5000 keys")
+            << keys << QByteArray("Options") << QByteArray("Minuten") << false << QByteArray();
     }
-    QTest::newRow("key after a 10 MB line") << "[Options]\r\n" + QByteArray(10 << 20, 'x') + "\r\nMinuten=5" << QByteArray("Options") << QByteArray("Minuten") << true << QByteArray("5");
+    QTest::newRow("key after a 10 MB line")
+        << "[Options]\r\n" + QByteArray(10 << 20, 'x') + "\r\nMinuten=5" << QByteArray("Options")
+        << QByteArray("Minuten") << true << QByteArray("5");
 }
 
 void TestProfileFile::read()
@@ -117,16 +158,16 @@ void TestProfileFile::write_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("new file")
-        << QByteArray() << QByteArray("Minuten") << QByteArray("7")
-        << QByteArray("[Options]\r\nMinuten=7\r\n");
+    QTest::newRow("new file") << QByteArray() << QByteArray("Minuten") << QByteArray("7")
+                              << QByteArray("[Options]\r\nMinuten=7\r\n");
     QTest::newRow("replaced in place, every other line kept")
-        << QByteArray("; Kommentar\r\n[Fenster]\r\nMinuten=1\r\n\r\n[Options]\r\nName=alt\r\nMinuten=5\r\nText=x\r\n; Ende\r\n\r\n[Andere]\r\nA=1\r\n")
+        << QByteArray("; Kommentar\r\n[Fenster]\r\nMinuten=1\r\n\r\n[Options]\r\nName=alt\r\nMinuten=5\r\nText=x\r\n; "
+                      "Ende\r\n\r\n[Andere]\r\nA=1\r\n")
         << QByteArray("Minuten") << QByteArray("7")
-        << QByteArray("; Kommentar\r\n[Fenster]\r\nMinuten=1\r\n\r\n[Options]\r\nName=alt\r\nMinuten=7\r\nText=x\r\n; Ende\r\n\r\n[Andere]\r\nA=1\r\n");
-    QTest::newRow("names in other letter case")
-        << QByteArray("[OPTIONS]\r\nminuten=5\r\n") << QByteArray("Minuten") << QByteArray("7")
-        << QByteArray("[OPTIONS]\r\nminuten=7\r\n");
+        << QByteArray("; Kommentar\r\n[Fenster]\r\nMinuten=1\r\n\r\n[Options]\r\nName=alt\r\nMinuten=7\r\nText=x\r\n; "
+                      "Ende\r\n\r\n[Andere]\r\nA=1\r\n");
+    QTest::newRow("names in other letter case") << QByteArray("[OPTIONS]\r\nminuten=5\r\n") << QByteArray("Minuten")
+                                                << QByteArray("7") << QByteArray("[OPTIONS]\r\nminuten=7\r\n");
     QTest::newRow("text up to the equals sign kept")
         << QByteArray("[Options]\r\n  Minuten = 5  \r\n") << QByteArray("Minuten") << QByteArray("7")
         << QByteArray("[Options]\r\n  Minuten =7\r\n");
@@ -142,9 +183,8 @@ void TestProfileFile::write_data()
     QTest::newRow("missing section at the end")
         << QByteArray("Minuten=1\r\n[B]\r\nMinuten=2") << QByteArray("Minuten") << QByteArray("7")
         << QByteArray("Minuten=1\r\n[B]\r\nMinuten=2\r\n[Options]\r\nMinuten=7\r\n");
-    QTest::newRow("LF file gets LF lines")
-        << QByteArray("[Options]\nName=a\n") << QByteArray("Minuten") << QByteArray("7")
-        << QByteArray("[Options]\nName=a\nMinuten=7\n");
+    QTest::newRow("LF file gets LF lines") << QByteArray("[Options]\nName=a\n") << QByteArray("Minuten")
+                                           << QByteArray("7") << QByteArray("[Options]\nName=a\nMinuten=7\n");
     QTest::newRow("mixed line ends kept line by line")
         << QByteArray("[Options]\nName=a\r\nMinuten=5\n[B]\rx=1\r") << QByteArray("Minuten") << QByteArray("7")
         << QByteArray("[Options]\nName=a\r\nMinuten=7\n[B]\rx=1\r");
@@ -152,11 +192,10 @@ void TestProfileFile::write_data()
         << QByteArray("[Options]\r\nMinuten=1\r\nMinuten=2\r\n") << QByteArray("Minuten") << QByteArray("7")
         << QByteArray("[Options]\r\nMinuten=7\r\nMinuten=2\r\n");
     QTest::newRow("first of repeated sections")
-        << QByteArray("[Options]\r\nName=a\r\n[B]\r\n[Options]\r\nMinuten=2\r\n") << QByteArray("Minuten") << QByteArray("7")
-        << QByteArray("[Options]\r\nName=a\r\nMinuten=7\r\n[B]\r\n[Options]\r\nMinuten=2\r\n");
-    QTest::newRow("empty value")
-        << QByteArray("[Options]\r\nProgName=x\r\n") << QByteArray("ProgName") << QByteArray()
-        << QByteArray("[Options]\r\nProgName=\r\n");
+        << QByteArray("[Options]\r\nName=a\r\n[B]\r\n[Options]\r\nMinuten=2\r\n") << QByteArray("Minuten")
+        << QByteArray("7") << QByteArray("[Options]\r\nName=a\r\nMinuten=7\r\n[B]\r\n[Options]\r\nMinuten=2\r\n");
+    QTest::newRow("empty value") << QByteArray("[Options]\r\nProgName=x\r\n") << QByteArray("ProgName") << QByteArray()
+                                 << QByteArray("[Options]\r\nProgName=\r\n");
     QTest::newRow("line breaks in a value add no lines")
         << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray("a\r\nisNeustarten=1\nb\rc")
         << QByteArray("[Options]\r\nText=a  isNeustarten=1 b c\r\n");
@@ -166,12 +205,10 @@ void TestProfileFile::write_data()
     QTest::newRow("quoted value kept inside quotes")
         << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray("'Tee'")
         << QByteArray("[Options]\r\nText=\"'Tee'\"\r\n");
-    QTest::newRow("lone quote needs no quotes")
-        << QByteArray("[Options]\r\n") << QByteArray("Text") << QByteArray("\"Tee")
-        << QByteArray("[Options]\r\nText=\"Tee\r\n");
-    QTest::newRow("value cut at NUL")
-        << QByteArray("[Options]\r\n") << QByteArray("Text") << withNul("ab\0\r\nc")
-        << QByteArray("[Options]\r\nText=ab\r\n");
+    QTest::newRow("lone quote needs no quotes") << QByteArray("[Options]\r\n") << QByteArray("Text")
+                                                << QByteArray("\"Tee") << QByteArray("[Options]\r\nText=\"Tee\r\n");
+    QTest::newRow("value cut at NUL") << QByteArray("[Options]\r\n") << QByteArray("Text") << withNul("ab\0\r\nc")
+                                      << QByteArray("[Options]\r\nText=ab\r\n");
 }
 
 void TestProfileFile::write()
@@ -216,7 +253,10 @@ void TestProfileFile::readsAcrossPieces_data()
     const int piece = 256 * 1024;
     for (const int delta : {-5, -1, 0, 1, 4}) {
         for (const QByteArray &end : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
-            const QByteArray name = QByteArray::number(delta) + (end == "\r\n" ? " CR LF" : end == "\n" ? " LF" : " CR");
+            const QByteArray name = QByteArray::number(delta)
+                + (end == "\r\n"     ? " CR LF"
+                       : end == "\n" ? " LF"
+                                     : " CR");
             QTest::newRow(name.constData()) << piece + delta << end;
         }
     }
@@ -301,7 +341,7 @@ void TestProfileFile::keepsPermissionBitsAndOwner()
 
     IniFile(path).WriteInteger("Options", "Minuten", 7);
 
-    struct stat st {};
+    struct stat st { };
     QCOMPARE(stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), mode);
     if (root)
@@ -314,12 +354,20 @@ void TestProfileFile::textEncoding_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("umlauts and euro") << QString::fromUtf8("Grüße € Ä") << QByteArray("Gr\xFC\xDF" "e \x80 \xC4") << QString::fromUtf8("Grüße € Ä");
-    QTest::newRow("beyond Windows-1252: UTF-8") << QString::fromUtf8("kawę, żółć 🍵") << QString::fromUtf8("kawę, żółć 🍵").toUtf8() << QString::fromUtf8("kawę, żółć 🍵");
+    QTest::newRow("umlauts and euro") << QString::fromUtf8("Grüße € Ä")
+                                      << QByteArray("Gr\xFC\xDF"
+                                                    "e \x80 \xC4")
+                                      << QString::fromUtf8("Grüße € Ä");
+    QTest::newRow("beyond Windows-1252: UTF-8")
+        << QString::fromUtf8("kawę, żółć 🍵") << QString::fromUtf8("kawę, żółć 🍵").toUtf8()
+        << QString::fromUtf8("kawę, żółć 🍵");
     // Windows-1252 bytes that would read as UTF-8 are written as UTF-8.
-    QTest::newRow("looks like UTF-8 in Windows-1252") << QString::fromUtf8("Ã¤") << QByteArray("\xC3\x83\xC2\xA4") << QString::fromUtf8("Ã¤");
-    QTest::newRow("leading U+FEFF is a character") << QString(QChar(0xFEFF)) + "Tee" << QByteArray("\xEF\xBB\xBFTee") << QString(QChar(0xFEFF)) + "Tee";
-    QTest::newRow("Windows-1252 byte that is no UTF-8") << QString::fromUtf8("Ä ist ä") << QByteArray("\xC4 ist \xE4") << QString::fromUtf8("Ä ist ä");
+    QTest::newRow("looks like UTF-8 in Windows-1252")
+        << QString::fromUtf8("Ã¤") << QByteArray("\xC3\x83\xC2\xA4") << QString::fromUtf8("Ã¤");
+    QTest::newRow("leading U+FEFF is a character")
+        << QString(QChar(0xFEFF)) + "Tee" << QByteArray("\xEF\xBB\xBFTee") << QString(QChar(0xFEFF)) + "Tee";
+    QTest::newRow("Windows-1252 byte that is no UTF-8")
+        << QString::fromUtf8("Ä ist ä") << QByteArray("\xC4 ist \xE4") << QString::fromUtf8("Ä ist ä");
 }
 
 void TestProfileFile::textEncoding()

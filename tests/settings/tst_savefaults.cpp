@@ -24,16 +24,16 @@
 namespace {
 
 enum Fault {
-    ReadOnlyBits,         // no write bit, which root would ignore
-    Immutable,            // chattr +i
-    ReadOnlyMount,        // the folder bind-mounted read-only
+    ReadOnlyBits,  // no write bit, which root would ignore
+    Immutable,     // chattr +i
+    ReadOnlyMount, // the folder bind-mounted read-only
     FolderAtPath,
     FifoAtPath,
     MissingFolder,
     FolderDeletedMeanwhile,
     LinkToReadOnlyFile,
-    ReadOnlyForUser,      // saved as nobody: file 0644 owned by root
-    UnwritableFolderForUser, // saved as nobody: file 0666, folder 0755
+    ReadOnlyForUser,             // saved as nobody: file 0644 owned by root
+    UnwritableFolderForUser,     // saved as nobody: file 0666, folder 0755
     ReadOnlyInOpenFolderForUser, // saved as nobody: file 0644, folder 0777
 };
 
@@ -45,7 +45,7 @@ QByteArray native(const QString &path)
 // What stands at a path, to compare before and after a failed save.
 QString pathState(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (lstat(native(path).constData(), &st) != 0)
         return QStringLiteral("nothing");
     if (S_ISDIR(st.st_mode))
@@ -77,8 +77,9 @@ QString saveInProcess(const TOptions &options, const QString &path)
 QString saveAsNobody(const QString &path)
 {
     QProcess helper;
-    helper.start(QStringLiteral("setpriv"), {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                             QStringLiteral(LUMBO_SAVE_HELPER), "once", path});
+    helper.start(
+        QStringLiteral("setpriv"),
+        {"--reuid=nobody", "--regid=nogroup", "--clear-groups", QStringLiteral(LUMBO_SAVE_HELPER), "once", path});
     if (!helper.waitForFinished(20000))
         return QStringLiteral("helper did not finish");
     const QString out = QString::fromUtf8(helper.readAllStandardOutput());
@@ -221,7 +222,7 @@ void TestSaveFaults::faultLeavesFileAsItWas()
     QCOMPARE(save(), writeError(path));
     QCOMPARE(pathState(path), before);
     QCOMPARE(pathState(QFileInfo(path).absolutePath()), folderBefore); // nothing left beside it
-    QCOMPARE(save(), writeError(path)); // every later change shows it again
+    QCOMPARE(save(), writeError(path));                                // every later change shows it again
 
     undo.run();
     QCOMPARE(save(), QString());

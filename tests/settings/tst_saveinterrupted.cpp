@@ -59,7 +59,8 @@ void TestSaveInterrupted::killedAtRandomMoments()
         leftBehind += hidden;
     }
     // Kills that always found the same save would prove little.
-    QVERIFY2(endedWithB > 10 && endedWithB < 190, qPrintable(QString("%1 of 200 kills found the second save").arg(endedWithB)));
+    QVERIFY2(endedWithB > 10 && endedWithB < 190,
+             qPrintable(QString("%1 of 200 kills found the second save").arg(endedWithB)));
     qInfo("%d of 200 kills left a hidden copy behind", leftBehind);
 
     SaveOptions(sampleA(), path);

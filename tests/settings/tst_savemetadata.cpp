@@ -27,7 +27,7 @@ QByteArray native(const QString &path)
 
 struct stat statOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     stat(native(path).constData(), &st);
     return st;
 }
@@ -117,7 +117,7 @@ void TestSaveMetadata::groupMemberSaveKeepsTheOwnersRights()
     QVERIFY(QDir().mkdir(folder));
     QCOMPARE(chmod(native(dir.path()).constData(), 0755), 0);
     QCOMPARE(chown(native(folder).constData(), 65534, 4242), 0); // the owner and the group may save
-    QCOMPARE(chmod(native(folder).constData(), 02775), 0); // a shared folder
+    QCOMPARE(chmod(native(folder).constData(), 02775), 0);       // a shared folder
     const QString path = folder + "/options.ini";
     SaveOptions(sampleA(), path);
     QCOMPARE(chown(native(path).constData(), 65534, 4242), 0);
@@ -128,9 +128,9 @@ void TestSaveMetadata::groupMemberSaveKeepsTheOwnersRights()
     QCOMPARE(int(afterMember.st_gid), 4242);
     QVERIFY(run("getfacl", {"-cn", path}).contains("user:65534:rw-"));
 
-    QCOMPARE(saveAs("65534", "65534", {}, path), QString()); // the old owner
-    QCOMPARE(saveAs("4244", "4244", {"4242"}, path), QString()); // another member
-    QCOMPARE(saveAs("4243", "4243", {"4242"}, path), QString()); // the first member again
+    QCOMPARE(saveAs("65534", "65534", {}, path), QString());           // the old owner
+    QCOMPARE(saveAs("4244", "4244", {"4242"}, path), QString());       // another member
+    QCOMPARE(saveAs("4243", "4243", {"4242"}, path), QString());       // the first member again
     QCOMPARE(saveAs("4245", "4245", {}, path).left(2), QString("3:")); // no member: refused
     TOptions loaded;
     LoadOptions(path, QString(), loaded);
@@ -165,9 +165,9 @@ void TestSaveMetadata::savesWithoutProc()
     const QString saver = asUser ? QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups ") : QString();
     const QString script = "mount -t tmpfs none /proc && test ! -e /proc/self && exec " + saver + "\"$0\" once \"$1\"";
     int exitCode = -1;
-    const QString out = run("unshare", {"--mount", "--propagation", "private", "sh", "-c", script,
-                                        QStringLiteral(LUMBO_SAVE_HELPER), path},
-                            &exitCode);
+    const QString out = run(
+        "unshare", {"--mount", "--propagation", "private", "sh", "-c", script, QStringLiteral(LUMBO_SAVE_HELPER), path},
+        &exitCode);
     if (exitCode != 0 && out.isEmpty())
         QSKIP("a private mount namespace is not permitted here");
     QCOMPARE(out, QString());

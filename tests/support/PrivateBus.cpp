@@ -17,8 +17,7 @@ QString PrivateBus::unavailableReason()
 
 PrivateBus::PrivateBus(const QString &folder, bool withLoginManager, const QStringList &services)
     : m_folder(folder), m_withLoginManager(withLoginManager), m_services(services)
-{
-}
+{ }
 
 PrivateBus::~PrivateBus()
 {

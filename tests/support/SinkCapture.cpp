@@ -44,8 +44,7 @@ bool SinkCapture::start(QString *error)
         return false;
     }
     char scrap[65536];
-    while (::read(m_fd, scrap, sizeof scrap) > 0) {
-    }
+    while (::read(m_fd, scrap, sizeof scrap) > 0) { }
     m_stop = false;
     m_reader = std::thread([this] { readLoop(); });
     return true;
@@ -88,8 +87,7 @@ void SinkCapture::readLoop()
     }
 }
 
-SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from,
-                                      std::optional<Clock::time_point> to,
+SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from, std::optional<Clock::time_point> to,
                                       double threshold) const
 {
     std::lock_guard lock(m_mutex);
@@ -106,8 +104,7 @@ SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from,
         const qsizetype next = it == m_blocks.end() ? qsizetype(m_frames.size()) : it->firstFrame;
         const Block &block = *(it - 1);
         const auto lastOfBlockArrived = block.arrived;
-        return lastOfBlockArrived
-            - std::chrono::duration_cast<Clock::duration>(framePeriod * double(next - 1 - frame));
+        return lastOfBlockArrived - std::chrono::duration_cast<Clock::duration>(framePeriod * double(next - 1 - frame));
     };
 
     const qsizetype window = m_rate / 100;

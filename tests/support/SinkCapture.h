@@ -44,8 +44,7 @@ public:
     // default). A 10 ms window counts as loud when its RMS exceeds threshold
     // (0..1 of full scale).
     Heard heard(std::optional<Clock::time_point> from = std::nullopt,
-                std::optional<Clock::time_point> to = std::nullopt,
-                double threshold = 0.01) const;
+                std::optional<Clock::time_point> to = std::nullopt, double threshold = 0.01) const;
 
     int rate() const { return m_rate; }
     int channels() const { return m_channels; }

@@ -25,14 +25,22 @@ bool writeToneWav(const QString &path, double frequencyHz, double seconds, int r
         qToLittleEndian<qint16>(qint16(std::lround(v * 32767)), data.data() + 2 * i);
     }
     QByteArray wav;
-    auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    auto u32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    auto u16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
     wav.append("RIFF");
     u32(36 + quint32(data.size()));
     wav.append("WAVEfmt ");
     u32(16);
-    u16(1);              // PCM
-    u16(1);              // mono
+    u16(1); // PCM
+    u16(1); // mono
     u32(quint32(rate));
     u32(quint32(rate) * 2);
     u16(2);
@@ -63,12 +71,18 @@ QString encodeTone(const QString &path, double frequencyHz, double seconds)
         return QStringLiteral("no encoder for .%1").arg(suffix);
 
     const int buffers = int(std::lround(seconds * 100)); // 441 samples each = 10 ms
-    QStringList arguments = {
-        QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("wave=sine"),
-        QStringLiteral("freq=%1").arg(frequencyHz), QStringLiteral("volume=0.6"),
-        QStringLiteral("samplesperbuffer=441"), QStringLiteral("num-buffers=%1").arg(buffers),
-        QStringLiteral("!"), QStringLiteral("audio/x-raw,rate=44100,channels=1"),
-        QStringLiteral("!"), QStringLiteral("audioconvert"), QStringLiteral("!")};
+    QStringList arguments = {QStringLiteral("-q"),
+                             QStringLiteral("audiotestsrc"),
+                             QStringLiteral("wave=sine"),
+                             QStringLiteral("freq=%1").arg(frequencyHz),
+                             QStringLiteral("volume=0.6"),
+                             QStringLiteral("samplesperbuffer=441"),
+                             QStringLiteral("num-buffers=%1").arg(buffers),
+                             QStringLiteral("!"),
+                             QStringLiteral("audio/x-raw,rate=44100,channels=1"),
+                             QStringLiteral("!"),
+                             QStringLiteral("audioconvert"),
+                             QStringLiteral("!")};
     arguments += encoder;
     arguments += {QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + path};
 

@@ -64,9 +64,7 @@ public:
     {
         m_sinceLast.start();
         m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longestMs = qMax(m_longestMs, m_sinceLast.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_longestMs = qMax(m_longestMs, m_sinceLast.restart()); });
         m_timer.start();
     }
     qint64 longestGapMs() const { return qMax(m_longestMs, m_sinceLast.elapsed()); }

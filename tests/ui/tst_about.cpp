@@ -98,8 +98,7 @@ void TestAbout::everyTextFitsInsideItsParent()
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     for (QLabel *text : about.findChildren<QLabel *>()) {
-        QVERIFY2(text->parentWidget()->rect().contains(text->geometry()),
-                 qPrintable(text->objectName()));
+        QVERIFY2(text->parentWidget()->rect().contains(text->geometry()), qPrintable(text->objectName()));
         QVERIFY2(text->width() >= text->sizeHint().width(), qPrintable(text->objectName()));
     }
     QVERIFY(about.rect().contains(about.GroupBox1->geometry()));
@@ -155,10 +154,10 @@ void TestAbout::clickOpensTheLinkTarget_data()
 
     const QString mail = QStringLiteral(LUMBO_MAKER_EMAIL);
     const QString host = QStringLiteral(LUMBO_MAKER_HOST);
-    QTest::newRow("e-mail link") << "LaMail" << mail
-                                 << QStringList{"mailto:" + mail + "?subject=Lumbo Timer"};
+    QTest::newRow("e-mail link") << "LaMail" << mail << QStringList{"mailto:" + mail + "?subject=Lumbo Timer"};
     QTest::newRow("web link") << "LaInternet" << host << QStringList{"http://" + host};
-    QTest::newRow("plain E-Mail: caption") << "Label4" << "E-Mail:" << QStringList{};
+    QTest::newRow("plain E-Mail: caption") << "Label4"
+                                           << "E-Mail:" << QStringList{};
     QTest::newRow("author") << "Label8" << QStringLiteral(LUMBO_AUTHOR_NAME) << QStringList{};
 }
 
@@ -267,8 +266,8 @@ void TestAbout::centredOnTheScreenFirstThenWhereItWasLeft()
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     const QPoint screenCentre = parent.screen()->geometry().center();
     QVERIFY2((about.geometry().center() - screenCentre).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("centre %1,%2").arg(about.geometry().center().x())
-                            .arg(about.geometry().center().y())));
+             qPrintable(
+                 QStringLiteral("centre %1,%2").arg(about.geometry().center().x()).arg(about.geometry().center().y())));
 
     const QPoint leftAt = about.pos() + QPoint(-57, 33);
     about.move(leftAt);

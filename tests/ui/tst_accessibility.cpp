@@ -25,13 +25,13 @@ struct Found {
 
 // Walks the accessibility tree below iface and collects every element that
 // can take the focus and is not hidden.
-void collectFocusable(QAccessibleInterface *iface, const QString &path, QList<Found> &found,
-                      QSet<QObject *> &objects, int depth = 0)
+void collectFocusable(QAccessibleInterface *iface, const QString &path, QList<Found> &found, QSet<QObject *> &objects,
+                      int depth = 0)
 {
     QVERIFY2(depth < 50, qPrintable("the accessibility tree runs too deep at " + path));
     const QAccessible::State state = iface->state();
-    const QString here = path + "/" + (iface->object() ? iface->object()->objectName() : QString())
-                         + "[" + QString::number(int(iface->role()), 16) + "]";
+    const QString here = path + "/" + (iface->object() ? iface->object()->objectName() : QString()) + "["
+        + QString::number(int(iface->role()), 16) + "]";
     if (state.focusable && !state.invisible) {
         found << Found{here, iface->text(QAccessible::Name)};
         if (iface->object())
@@ -76,8 +76,8 @@ private:
         }
         QWidget *byName(const QString &name) const
         {
-            for (QWidget *w : {static_cast<QWidget *>(main), static_cast<QWidget *>(about),
-                               static_cast<QWidget *>(help)})
+            for (QWidget *w :
+                 {static_cast<QWidget *>(main), static_cast<QWidget *>(about), static_cast<QWidget *>(help)})
                 if (w->objectName() == name)
                     return w;
             return nullptr;
@@ -136,15 +136,24 @@ void TestAccessibility::descriptionsWhereTheCaptionSaysLittle_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
-    QTest::newRow("sound file button") << "FrmMain" << "BtnSoundAbspielen";
-    QTest::newRow("program button") << "FrmMain" << "BtnProgStarten";
-    QTest::newRow("hours") << "FrmMain" << "EdStunden";
-    QTest::newRow("minutes") << "FrmMain" << "EdMinuten";
-    QTest::newRow("seconds") << "FrmMain" << "EdSekunden";
-    QTest::newRow("time display") << "FrmMain" << "LaZeit";
-    QTest::newRow("picture") << "FrmMain" << "Image1";
-    QTest::newRow("mail link") << "FrmAbout" << "LaMail";
-    QTest::newRow("web link") << "FrmAbout" << "LaInternet";
+    QTest::newRow("sound file button") << "FrmMain"
+                                       << "BtnSoundAbspielen";
+    QTest::newRow("program button") << "FrmMain"
+                                    << "BtnProgStarten";
+    QTest::newRow("hours") << "FrmMain"
+                           << "EdStunden";
+    QTest::newRow("minutes") << "FrmMain"
+                             << "EdMinuten";
+    QTest::newRow("seconds") << "FrmMain"
+                             << "EdSekunden";
+    QTest::newRow("time display") << "FrmMain"
+                                  << "LaZeit";
+    QTest::newRow("picture") << "FrmMain"
+                             << "Image1";
+    QTest::newRow("mail link") << "FrmAbout"
+                               << "LaMail";
+    QTest::newRow("web link") << "FrmAbout"
+                              << "LaInternet";
 }
 
 void TestAccessibility::descriptionsWhereTheCaptionSaysLittle()

@@ -59,7 +59,7 @@ void TestAssets::bannerIsANightSkyFadingToWhite()
     const QColor top = banner.pixelColor(2, 2);
     const QColor bottom = banner.pixelColor(2, banner.height() - 2);
     QVERIFY(top.blue() > top.red() + 30 && top.value() < 100); // dark blue
-    QVERIFY(bottom.lightness() > 240);                          // white
+    QVERIFY(bottom.lightness() > 240);                         // white
 }
 
 void TestAssets::glyphBackgroundIsTransparent()
@@ -105,8 +105,9 @@ void TestAssets::sharpPicturesAreDrawnNotEnlarged()
         for (int x = 0; x < small.width(); ++x) {
             const QColor a = small.pixelColor(x, y), b = reduced.pixelColor(x, y);
             const double alpha = std::max(a.alphaF(), b.alphaF());
-            difference += alpha * (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-                                   + std::abs(a.blue() - b.blue())) / 3.0
+            difference += alpha
+                    * (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()))
+                    / 3.0
                 + 255 * std::abs(a.alphaF() - b.alphaF());
         }
     }

@@ -32,8 +32,12 @@ void TestContextMenus::menusAreGerman_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("entries");
 
-    const QStringList editEntries = {QString::fromUtf8("Rückgängig"), "Wiederherstellen", "Ausschneiden",
-                                     "Kopieren", QString::fromUtf8("Einfügen"), QString::fromUtf8("Löschen"),
+    const QStringList editEntries = {QString::fromUtf8("Rückgängig"),
+                                     "Wiederherstellen",
+                                     "Ausschneiden",
+                                     "Kopieren",
+                                     QString::fromUtf8("Einfügen"),
+                                     QString::fromUtf8("Löschen"),
                                      QString::fromUtf8("Alles auswählen")};
     QTest::newRow("message edit") << "EdText" << editEntries;
     QTest::newRow("minutes edit") << "EdMinuten" << editEntries;
@@ -94,7 +98,8 @@ void TestContextMenus::menusAreGerman()
     QCOMPARE(names, entries);
     // The keys are shown unless the desktop hides them, so the check above
     // has something to look at.
-    QVERIFY2(seen.constFirst().contains(u'\t') || QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus),
+    QVERIFY2(seen.constFirst().contains(u'\t')
+                 || QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus),
              qPrintable(seen.constFirst()));
 }
 

@@ -111,9 +111,9 @@ bool TestEndToEnd::writeRecorder()
 {
     m_recorder = m_dir.filePath("recorder.sh");
     const QByteArray script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                              + QFile::encodeName(m_dir.filePath("arguments.part")) + "\"\nmv \""
-                              + QFile::encodeName(m_dir.filePath("arguments.part")) + "\" \""
-                              + QFile::encodeName(m_dir.filePath("arguments")) + "\"\n";
+        + QFile::encodeName(m_dir.filePath("arguments.part")) + "\"\nmv \""
+        + QFile::encodeName(m_dir.filePath("arguments.part")) + "\" \"" + QFile::encodeName(m_dir.filePath("arguments"))
+        + "\"\n";
     return TestSounds::writeFile(m_recorder, script)
         && QFile::setPermissions(m_recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -155,8 +155,7 @@ void TestEndToEnd::everyTickedActionRuns()
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(),
-                              QStringList({"a", "b c", "$HOME", ";", "rm", "x"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"a", "b c", "$HOME", ";", "rm", "x"}), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(capture.heard().audible, 5000);
     QTest::qWait(1300); // the whole tone
     const SinkCapture::Heard heard = capture.heard();
@@ -181,8 +180,8 @@ void TestEndToEnd::nothingTickedDoesNothing()
     w.EdSekunden->setText("0");
     w.EdSoundAbspielen->setText(m_tone);
     w.EdProgramm->setText(m_recorder);
-    for (QCheckBox *box : {w.ChkSoundAbspielen, w.ChkNeustarten, w.ChkHerunterfahren, w.ChkProgrammStarten,
-                           w.ChkTextAusgeben})
+    for (QCheckBox *box :
+         {w.ChkSoundAbspielen, w.ChkNeustarten, w.ChkHerunterfahren, w.ChkProgrammStarten, w.ChkTextAusgeben})
         box->setChecked(false);
     w.showMinimized();
 

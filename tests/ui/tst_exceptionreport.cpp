@@ -25,15 +25,24 @@ void TestExceptionReport::fullStopRule_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("full stop") << "Fertig." << "Fertig.";
-    QTest::newRow("lone full stop") << "." << ".";
-    QTest::newRow("exclamation") << "Achtung!" << "Achtung!";
-    QTest::newRow("closing parenthesis") << "(siehe oben)" << "(siehe oben)";
-    QTest::newRow("hyphen sorts before full stop") << "a-" << "a-";
-    QTest::newRow("letter") << "a" << "a.";
-    QTest::newRow("digit") << "Fehler 5" << "Fehler 5.";
-    QTest::newRow("slash sorts after full stop") << "a/" << "a/.";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("full stop") << "Fertig."
+                               << "Fertig.";
+    QTest::newRow("lone full stop") << "."
+                                    << ".";
+    QTest::newRow("exclamation") << "Achtung!"
+                                 << "Achtung!";
+    QTest::newRow("closing parenthesis") << "(siehe oben)"
+                                         << "(siehe oben)";
+    QTest::newRow("hyphen sorts before full stop") << "a-"
+                                                   << "a-";
+    QTest::newRow("letter") << "a"
+                            << "a.";
+    QTest::newRow("digit") << "Fehler 5"
+                           << "Fehler 5.";
+    QTest::newRow("slash sorts after full stop") << "a/"
+                                                 << "a/.";
     QTest::newRow("umlaut") << QString::fromUtf8("Schön") << QString::fromUtf8("Schön.");
     QTest::newRow("conversion error") << QString::fromUtf8("'' ist kein gültiger Integerwert")
                                       << QString::fromUtf8("'' ist kein gültiger Integerwert.");
@@ -80,17 +89,25 @@ void TestExceptionReport::extractFilePath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("unix") << "/opt/lumbo/lumbo-timer" << "/opt/lumbo/";
-    QTest::newRow("root") << "/lumbo-timer" << "/";
-    QTest::newRow("no separator") << "timer" << "";
+    QTest::newRow("unix") << "/opt/lumbo/lumbo-timer"
+                          << "/opt/lumbo/";
+    QTest::newRow("root") << "/lumbo-timer"
+                          << "/";
+    QTest::newRow("no separator") << "timer"
+                                  << "";
 #ifdef Q_OS_WIN
-    QTest::newRow("windows") << "C:\\Programme\\Timer\\timer.exe" << "C:\\Programme\\Timer\\";
-    QTest::newRow("drive only") << "C:timer.exe" << "C:";
+    QTest::newRow("windows") << "C:\\Programme\\Timer\\timer.exe"
+                             << "C:\\Programme\\Timer\\";
+    QTest::newRow("drive only") << "C:timer.exe"
+                                << "C:";
 #else
     // On Linux only "/" separates; "\\" and ":" belong to names.
-    QTest::newRow("colon in the program's name") << "/opt/lumbo/lumbo:timer" << "/opt/lumbo/";
-    QTest::newRow("colon and backslash in folders") << "/opt/a:b/c\\d/timer" << "/opt/a:b/c\\d/";
-    QTest::newRow("backslash only") << "C:\\Programme\\timer.exe" << "";
+    QTest::newRow("colon in the program's name") << "/opt/lumbo/lumbo:timer"
+                                                 << "/opt/lumbo/";
+    QTest::newRow("colon and backslash in folders") << "/opt/a:b/c\\d/timer"
+                                                    << "/opt/a:b/c\\d/";
+    QTest::newRow("backslash only") << "C:\\Programme\\timer.exe"
+                                    << "";
 #endif
 }
 

@@ -51,7 +51,7 @@ public:
             return;
         std::memcpy(address.sun_path, name.constData(), name.size());
         m_listening = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-                   && ::listen(m_fd, 16) == 0;
+            && ::listen(m_fd, 16) == 0;
     }
     ~SilentSocket()
     {
@@ -131,9 +131,13 @@ bool TestExpiryResilience::writeRecorder()
     // Its arguments one a line, and its environment NUL-separated.
     m_recorder = m_dir.filePath("recorder.sh");
     const QByteArray dir = QFile::encodeName(m_dir.path());
-    const QByteArray script = "#!/bin/sh\nenv -0 > \"" + dir + "/environment\"\n"
-                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + dir + "/arguments.part\"\n"
-                              "mv \"" + dir + "/arguments.part\" \"" + dir + "/arguments\"\n";
+    const QByteArray script = "#!/bin/sh\nenv -0 > \"" + dir
+        + "/environment\"\n"
+          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+        + dir
+        + "/arguments.part\"\n"
+          "mv \""
+        + dir + "/arguments.part\" \"" + dir + "/arguments\"\n";
     return TestSounds::writeFile(m_recorder, script)
         && QFile::setPermissions(m_recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -211,7 +215,8 @@ void TestExpiryResilience::slowSoundFileHoldsUpNoLaterStep()
     const SinkCapture::Heard heard = sink.heard(expired);
     const double startedAfterMs = msSince(expired, heard.firstAudible);
     QVERIFY2(startedAfterMs > SlowReadMs - 500, qPrintable(QString::number(startedAfterMs)));
-    QVERIFY2(heard.audibleSeconds > 0.8 && heard.audibleSeconds < 1.3, qPrintable(QString::number(heard.audibleSeconds)));
+    QVERIFY2(heard.audibleSeconds > 0.8 && heard.audibleSeconds < 1.3,
+             qPrintable(QString::number(heard.audibleSeconds)));
     QVERIFY2(qAbs(heard.frequencyHz - 440.0) < 15.0, qPrintable(QString::number(heard.frequencyHz)));
     QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join(" | ")));
     // The window answered throughout (timers ran; the bounded wait lets them).

@@ -38,7 +38,8 @@ void TestFileChooser::typedNames_data()
     QTest::addColumn<QString>("chosen"); // empty: the dialog does not accept it
 
     const QString dir = m_dir.path() + u'/';
-    QTest::newRow("program: a path without suffix") << true << "/usr/bin/env" << "/usr/bin/env";
+    QTest::newRow("program: a path without suffix") << true << "/usr/bin/env"
+                                                    << "/usr/bin/env";
     QTest::newRow("program: a name without a dot") << true << dir + "lumbo-timer" << dir + "lumbo-timer";
     QTest::newRow("program: a file with a suffix") << true << dir + "gong.wav" << dir + "gong.wav";
     QTest::newRow("sound: a bare name gets .wav") << false << dir + "gong" << dir + "gong.wav";
@@ -75,8 +76,8 @@ void TestFileChooser::typedNames()
     user.start();
 
     OpenFileDialog chooser;
-    const std::optional<QString> result =
-        programPicker ? chooser.chooseProgramFile(nullptr) : chooser.chooseFile(nullptr);
+    const std::optional<QString> result = programPicker ? chooser.chooseProgramFile(nullptr)
+                                                        : chooser.chooseFile(nullptr);
     QVERIFY(typedIn);
     QCOMPARE(result.value_or(QString()), chosen);
 }

@@ -100,13 +100,18 @@ void TestFileDialog::textsAreGerman_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("title") << "title" << QString::fromUtf8("Öffnen");
-    QTest::newRow("folder") << "lookInLabel" << "Suchen in:";
-    QTest::newRow("file name") << "fileNameLabel" << "Dateiname:";
-    QTest::newRow("file type") << "fileTypeLabel" << "Dateien des Typs:";
+    QTest::newRow("folder") << "lookInLabel"
+                            << "Suchen in:";
+    QTest::newRow("file name") << "fileNameLabel"
+                               << "Dateiname:";
+    QTest::newRow("file type") << "fileTypeLabel"
+                               << "Dateien des Typs:";
     QTest::newRow("open button") << "Open" << QString::fromUtf8("Öffnen");
-    QTest::newRow("cancel button") << "Cancel" << "Abbrechen";
+    QTest::newRow("cancel button") << "Cancel"
+                                   << "Abbrechen";
     QTest::newRow("size column") << "column 1" << QString::fromUtf8("Größe");
-    QTest::newRow("type column") << "column 2" << "Typ";
+    QTest::newRow("type column") << "column 2"
+                                 << "Typ";
     QTest::newRow("date column") << "column 3" << QString::fromUtf8("Änderungsdatum");
     QTest::newRow("parent folder") << "toParentButton" << QString::fromUtf8("Übergeordnetes Verzeichnis");
 }

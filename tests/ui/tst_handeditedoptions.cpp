@@ -14,10 +14,19 @@ namespace {
 QString optionsText(const QList<std::pair<QString, QString>> &values)
 {
     QList<std::pair<QString, QString>> lines = {
-        {"Name", "qd7 - Timer"}, {"Stunden", "0"}, {"Minuten", "20"}, {"Sekunden", "0"},
-        {"isSound", "1"}, {"SoundFile", "/home/anna/gong.wav"}, {"isNeustarten", "0"},
-        {"isHerunterfahren", "0"}, {"isProgStarten", "0"}, {"ProgName", ""}, {"ProgParameter", ""},
-        {"isTextAusgeben", "0"}, {"Text", "Der Timer ist abgelaufen!"},
+        {"Name", "qd7 - Timer"},
+        {"Stunden", "0"},
+        {"Minuten", "20"},
+        {"Sekunden", "0"},
+        {"isSound", "1"},
+        {"SoundFile", "/home/anna/gong.wav"},
+        {"isNeustarten", "0"},
+        {"isHerunterfahren", "0"},
+        {"isProgStarten", "0"},
+        {"ProgName", ""},
+        {"ProgParameter", ""},
+        {"isTextAusgeben", "0"},
+        {"Text", "Der Timer ist abgelaufen!"},
     };
     for (const auto &[key, value] : values) {
         for (auto &line : lines) {
@@ -90,12 +99,12 @@ private slots:
 
 void TestHandEditedOptions::startUp_data()
 {
-    QTest::addColumn<QByteArray>("file");    // as edited by hand
-    QTest::addColumn<QString>("typed");      // typed into the message edit after start-up
-    QTest::addColumn<QString>("minutes");    // shown
-    QTest::addColumn<QString>("sound");      // shown
-    QTest::addColumn<QString>("text");       // shown, after any typing
-    QTest::addColumn<QByteArray>("saved");   // the file after the start-up save and typing
+    QTest::addColumn<QByteArray>("file");  // as edited by hand
+    QTest::addColumn<QString>("typed");    // typed into the message edit after start-up
+    QTest::addColumn<QString>("minutes");  // shown
+    QTest::addColumn<QString>("sound");    // shown
+    QTest::addColumn<QString>("text");     // shown, after any typing
+    QTest::addColumn<QByteArray>("saved"); // the file after the start-up save and typing
 
     const QString sound = QString::fromUtf8("/home/anna/Klänge/gong.wav");
     const QString polish = QString::fromUtf8("kawę, żółć");
@@ -109,26 +118,26 @@ void TestHandEditedOptions::startUp_data()
         << eightBit(optionsText({{"Minuten", " '7' "}, {"SoundFile", "'" + sound + "'"}, {"Text", "' Tee '"}}))
         << QString() << "7" << sound << " Tee "
         << eightBit(optionsText({{"Minuten", "7"}, {"SoundFile", sound}, {"Text", "\" Tee \""}}));
-    QTest::newRow("a lone quote stays")
-        << eightBit(optionsText({{"SoundFile", sound}, {"Text", "\"Tee"}}))
-        << QString() << "20" << sound << "\"Tee"
-        << eightBit(optionsText({{"SoundFile", sound}, {"Text", "\"Tee"}}));
+    QTest::newRow("a lone quote stays") << eightBit(optionsText({{"SoundFile", sound}, {"Text", "\"Tee"}})) << QString()
+                                        << "20" << sound << "\"Tee"
+                                        << eightBit(optionsText({{"SoundFile", sound}, {"Text", "\"Tee"}}));
     QTest::newRow("quotes typed in the window")
-        << eightBit(optionsText({{"SoundFile", sound}}))
-        << "'Tee'" << "20" << sound << "'Tee'"
-        << eightBit(optionsText({{"SoundFile", sound}, {"Text", "\"'Tee'\""}}));
+        << eightBit(optionsText({{"SoundFile", sound}})) << "'Tee'"
+        << "20" << sound << "'Tee'" << eightBit(optionsText({{"SoundFile", sound}, {"Text", "\"'Tee'\""}}));
     QTest::newRow("UTF-8 with byte-order mark")
-        << utf8WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", sound}, {"Text", polish}}))
-        << QString() << "5" << sound << polish
-        << utf8WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", sound}, {"Text", polish}}));
+        << utf8WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", sound}, {"Text", polish}})) << QString() << "5"
+        << sound << polish << utf8WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", sound}, {"Text", polish}}));
     QTest::newRow("UTF-8 with byte-order mark, typed")
-        << utf8WithMark("[Options]\r\nMinuten=5\r\nSoundFile=" + sound + "\r\n")
-        << QString::fromUtf8("Grüße") << "5" << sound << QString::fromUtf8("Grüße")
-        << utf8WithMark("[Options]\r\nMinuten=5\r\nSoundFile=" + sound + "\r\nName=qd7 - Timer\r\nStunden=0\r\n"
-                        "Sekunden=0\r\nisSound=1\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\n"
-                        "ProgName=\r\nProgParameter=\r\nisTextAusgeben=0\r\nText=" + QString::fromUtf8("Grüße") + "\r\n");
+        << utf8WithMark("[Options]\r\nMinuten=5\r\nSoundFile=" + sound + "\r\n") << QString::fromUtf8("Grüße") << "5"
+        << sound << QString::fromUtf8("Grüße")
+        << utf8WithMark("[Options]\r\nMinuten=5\r\nSoundFile=" + sound
+                        + "\r\nName=qd7 - Timer\r\nStunden=0\r\n"
+                          "Sekunden=0\r\nisSound=1\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\n"
+                          "ProgName=\r\nProgParameter=\r\nisTextAusgeben=0\r\nText="
+                        + QString::fromUtf8("Grüße") + "\r\n");
     QTest::newRow("UTF-16 LE with byte-order mark")
-        << utf16WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", soundBeyond}, {"Text", "'" + polish + "'"}}), false)
+        << utf16WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", soundBeyond}, {"Text", "'" + polish + "'"}}),
+                         false)
         << QString() << "5" << soundBeyond << polish
         << utf16WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", soundBeyond}, {"Text", polish}}), false);
     QTest::newRow("UTF-16 BE with byte-order mark")
@@ -136,12 +145,12 @@ void TestHandEditedOptions::startUp_data()
         << QString() << "5" << soundBeyond << polish
         << utf16WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", soundBeyond}, {"Text", polish}}), true);
     QTest::newRow("beyond Windows-1252 in the file")
-        << eightBit(optionsText({{"Minuten", "5"}, {"SoundFile", soundBeyond}, {"Text", polish}}))
-        << QString() << "5" << soundBeyond << polish
+        << eightBit(optionsText({{"Minuten", "5"}, {"SoundFile", soundBeyond}, {"Text", polish}})) << QString() << "5"
+        << soundBeyond << polish
         << eightBit(optionsText({{"Minuten", "5"}, {"SoundFile", soundBeyond}, {"Text", polish}}));
     QTest::newRow("beyond Windows-1252 through the window")
-        << eightBit(optionsText({{"Minuten", "5"}, {"SoundFile", sound}}))
-        << polish + QString::fromUtf8(" 🍵") << "5" << sound << polish + QString::fromUtf8(" 🍵")
+        << eightBit(optionsText({{"Minuten", "5"}, {"SoundFile", sound}})) << polish + QString::fromUtf8(" 🍵") << "5"
+        << sound << polish + QString::fromUtf8(" 🍵")
         << eightBit(optionsText({{"Minuten", "5"}, {"SoundFile", sound}, {"Text", polish + QString::fromUtf8(" 🍵")}}));
     QTest::newRow("5000 sections before the options")
         << manySections(5000) + eightBit(optionsText({{"Minuten", "5"}, {"SoundFile", sound}, {"Text", "Tee"}}))

@@ -34,10 +34,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // Records what the text area holds each time it paints, i.e. what the user sees.
 class PaintRecorder : public QObject {
 public:
-    explicit PaintRecorder(QPlainTextEdit *memo) : m_memo(memo)
-    {
-        memo->viewport()->installEventFilter(this);
-    }
+    explicit PaintRecorder(QPlainTextEdit *memo) : m_memo(memo) { memo->viewport()->installEventFilter(this); }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
@@ -125,10 +122,10 @@ void TestInfos::fileText_data()
         << QByteArray("\xEF\xBB\xBFInfo") << QString::fromUtf8("ï»¿Info");
     QTest::newRow("NUL ends the text") << QByteArray("vorher\r\n\0nachher", 17) << "vorher\n";
     QTest::newRow("NUL first") << QByteArray("\0Text", 5) << "";
-    QTest::newRow("Windows-1252 umlauts")
-        << QByteArray("Gr\xFC\xDF" "e \xC4\xD6\xDC") << QString::fromUtf8("Grüße ÄÖÜ");
-    QTest::newRow("Windows-1252, not Latin-1") << QByteArray("5 \x80 \x84x\x93")
-                                               << QString::fromUtf8("5 € „x“");
+    QTest::newRow("Windows-1252 umlauts") << QByteArray("Gr\xFC\xDF"
+                                                        "e \xC4\xD6\xDC")
+                                          << QString::fromUtf8("Grüße ÄÖÜ");
+    QTest::newRow("Windows-1252, not Latin-1") << QByteArray("5 \x80 \x84x\x93") << QString::fromUtf8("5 € „x“");
     QTest::newRow("empty file") << QByteArray() << "";
     QTest::newRow("tabs and blanks unchanged") << QByteArray("a\tb  c ") << "a\tb  c ";
 }
@@ -258,11 +255,9 @@ void TestInfos::longLinesWrap_data()
     QByteArray prose;
     while (prose.size() < 2000)
         prose += "ein langer Satz ohne Zeilenumbruch ";
-    QTest::newRow("prose wraps at word boundaries")
-        << prose << QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("prose wraps at word boundaries") << prose << QTextOption::WrapAtWordBoundaryOrAnywhere;
     QTest::newRow("a word at the limit still wraps at words")
-        << "Anfang " + QByteArray(UnbrokenRunLimit, 'x') + " Ende"
-        << QTextOption::WrapAtWordBoundaryOrAnywhere;
+        << "Anfang " + QByteArray(UnbrokenRunLimit, 'x') + " Ende" << QTextOption::WrapAtWordBoundaryOrAnywhere;
     QTest::newRow("a giant word wraps anywhere")
         << "Anfang " + QByteArray(60000, 'x') + " Ende" << QTextOption::WrapAnywhere;
 }

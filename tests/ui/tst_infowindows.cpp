@@ -28,7 +28,7 @@ QWidget *showFromMenu(QAction *command)
     });
     closer.start();
     QTimer::singleShot(3000, &closer, &QTimer::stop); // a window that never comes stops nothing
-    command->trigger(); // returns when the modal window has closed
+    command->trigger();                               // returns when the modal window has closed
     return shown;
 }
 

@@ -48,8 +48,7 @@ void tabTo(QWidget *target)
 {
     for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
         press(Qt::Key_Tab);
-    QVERIFY2(QApplication::focusWidget() == target,
-             qPrintable("Tab does not reach " + target->objectName()));
+    QVERIFY2(QApplication::focusWidget() == target, qPrintable("Tab does not reach " + target->objectName()));
 }
 
 // Watches for a modal window that match() accepts and then hands it to
@@ -178,14 +177,15 @@ void TestKeyboard::menuThroughAltLetters()
     // Alt+H opens "&Hilfe", I its "&Infos". The text keeps Enter for itself;
     // Tab reaches OK and Enter closes the window.
     bool enterKeptOpen = false;
-    ModalHandler closeHelp([&help](QWidget *m) { return help && m == help; }, [&](QWidget *) {
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(help->MeInfos));
-        press(Qt::Key_Return);
-        enterKeptOpen = help->isVisible();
-        press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(help->BtnOk));
-        press(Qt::Key_Return);
-    });
+    ModalHandler closeHelp([&help](QWidget *m) { return help && m == help; },
+                           [&](QWidget *) {
+                               QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(help->MeInfos));
+                               press(Qt::Key_Return);
+                               enterKeptOpen = help->isVisible();
+                               press(Qt::Key_Tab);
+                               QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(help->BtnOk));
+                               press(Qt::Key_Return);
+                           });
     press(Qt::Key_H, Qt::AltModifier);
     QCOMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(w.Hilfe1));
     press(Qt::Key_I);
@@ -196,7 +196,8 @@ void TestKeyboard::menuThroughAltLetters()
     QVERIFY(giveBackActivation(&w));
 
     // Alt+H, A: the About window; Enter presses its OK.
-    ModalHandler closeAbout([&about](QWidget *m) { return about && m == about; }, [](QWidget *) { press(Qt::Key_Return); });
+    ModalHandler closeAbout([&about](QWidget *m) { return about && m == about; },
+                            [](QWidget *) { press(Qt::Key_Return); });
     press(Qt::Key_H, Qt::AltModifier);
     press(Qt::Key_A);
     QVERIFY(closeAbout.seen);

@@ -32,7 +32,7 @@ TOptions loadFile(const QString &fileName)
 
 ino_t inodeOf(const QString &fileName)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -433,8 +433,8 @@ void TestMainForm::countdownDrivesButtonsAndInputs()
     QVERIFY(w.BtnStop->isEnabled());
     QCOMPARE(w.BtnStop->text(), QString("Pause"));
     QVERIFY(w.countdown().isRunning());
-    for (QWidget *input : std::initializer_list<QWidget *>{w.EdStunden, w.EdText, w.ChkNeustarten, w.BtnProgStarten,
-                                                            w.LaName, w.GrZeit})
+    for (QWidget *input :
+         std::initializer_list<QWidget *>{w.EdStunden, w.EdText, w.ChkNeustarten, w.BtnProgStarten, w.LaName, w.GrZeit})
         QVERIFY2(!input->isEnabled(), qPrintable(input->objectName()));
     QVERIFY(w.EdText->palette().color(QPalette::Disabled, QPalette::Base) != enabledColour);
     QVERIFY(w.menuBar()->isEnabled());
@@ -695,9 +695,14 @@ void TestMainForm::expiryMessageFitsOnTheScreen()
         shown = true;
         const QRect screen = box->screen()->availableGeometry();
         const QRect frame = box->frameGeometry();
-        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("box %1,%2 %3x%4 on a %5x%6 screen")
-                                                        .arg(frame.x()).arg(frame.y()).arg(frame.width())
-                                                        .arg(frame.height()).arg(screen.width()).arg(screen.height())));
+        QVERIFY2(screen.contains(frame),
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4 on a %5x%6 screen")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
         // Centred on the screen, not on the main window.
         QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 2);
         QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 2);
@@ -722,7 +727,8 @@ void TestMainForm::layoutAndMenu()
     const QPoint screenCentre = w.screen()->availableGeometry().center();
     // Centred up to the frame that the platform adds around the window.
     const QPoint offCentre = w.frameGeometry().center() - screenCentre;
-    QVERIFY2(offCentre.manhattanLength() <= 30, qPrintable(QString("%1,%2 off centre").arg(offCentre.x()).arg(offCentre.y())));
+    QVERIFY2(offCentre.manhattanLength() <= 30,
+             qPrintable(QString("%1,%2 off centre").arg(offCentre.x()).arg(offCentre.y())));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(w.GrAktion->geometry(), QRect(152, 8, 409, 265));
@@ -739,9 +745,10 @@ void TestMainForm::layoutAndMenu()
     QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.ChkSoundAbspielen));
 
     // The tab sequence runs through both group boxes to START.
-    const QStringList expected = {"EdSoundAbspielen", "BtnSoundAbspielen", "ChkNeustarten", "ChkHerunterfahren",
-                                  "ChkProgrammStarten", "EdProgramm", "BtnProgStarten", "EdParameter",
-                                  "ChkTextAusgeben", "EdText", "EdStunden", "EdMinuten", "EdSekunden", "BtnStart"};
+    const QStringList expected = {
+        "EdSoundAbspielen", "BtnSoundAbspielen", "ChkNeustarten", "ChkHerunterfahren", "ChkProgrammStarten",
+        "EdProgramm",       "BtnProgStarten",    "EdParameter",   "ChkTextAusgeben",   "EdText",
+        "EdStunden",        "EdMinuten",         "EdSekunden",    "BtnStart"};
     QStringList seen;
     QWidget *current = w.ChkSoundAbspielen;
     for (int i = 0; i < expected.size(); ++i) {
