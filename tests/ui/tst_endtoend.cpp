@@ -4,6 +4,7 @@
 // a real child process that records its arguments.
 
 #include "PrivateBus.h"
+#include "RealMainWindow.h"
 #include "SinkCapture.h"
 #include "TestSounds.h"
 
@@ -22,46 +23,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-struct NoFileChooser : FileChooser {
-    std::optional<QString> chooseFile(QWidget *) override { return std::nullopt; }
-};
-
-// Reads and closes every information box that opens, while the test waits.
-class MessageBoxWatcher : public QObject {
-public:
-    QStringList texts;
-    MessageBoxWatcher()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->property("seen").toBool())
-                return;
-            box->setProperty("seen", true);
-            texts << box->windowTitle() + ": " + box->text();
-            QTest::keyClick(box, Qt::Key_Return);
-        });
-        m_timer.start();
-    }
-
-private:
-    QTimer m_timer;
-};
-
-// The main window over the program's real services: the sound module, the
-// login manager on the bus, real child processes; no file dialog.
-struct RealMainWindow {
-    SoundOutputLoader sound{QStringLiteral(LUMBO_SOUND_MODULE)};
-    ComputerShutdown shutdown;
-    ProgramStarter starter;
-    NoFileChooser chooser;
-    TFrmMain window{MainWindowServices{&sound, &shutdown, &starter, &chooser}};
-};
-
-} // namespace
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
