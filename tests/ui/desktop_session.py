@@ -22,25 +22,10 @@ import sys
 import tempfile
 import time
 
-TITLE = "qd7 - Timer [2005-06-27a]"
+from session_support import SKIP, TITLE, Failure, wait_for
+
 SUMMARY = "Der Timer ist abgelaufen!"
 MESSAGE = "Tee & <Kekse>"
-SKIP = 77  # ctest: SKIP_RETURN_CODE
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, check, timeout=20.0, interval=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > end:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(interval)
 
 
 class Session:
