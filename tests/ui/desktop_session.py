@@ -105,8 +105,11 @@ class Session:
     def focus_message(self, pid):
         """Puts the focus on the program's message box "Informationen"."""
         if self.platform == "wayland":
-            subprocess.run(["swaymsg", '[pid=%d title="^Informationen$"] focus' % pid], env=self.sway,
-                           check=True, capture_output=True)
+            # The box maps a moment after the notification; until then sway
+            # finds no matching window and fails.
+            wait_for("the message box under sway", lambda: subprocess.run(
+                ["swaymsg", '[pid=%d title="^Informationen$"] focus' % pid], env=self.sway,
+                capture_output=True).returncode == 0)
             return
         box = wait_for("the message box", lambda: subprocess.run(
             ["xdotool", "search", "--all", "--pid", str(pid), "--name", "^Informationen$"],
