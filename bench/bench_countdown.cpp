@@ -18,6 +18,7 @@
 //                                       rest is mostly Qt's X11 event reader)
 
 #include "BenchSupport.h"
+#include "StandInServices.h"
 
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
@@ -57,15 +58,6 @@ struct ExpiryClock : SoundOutput {
             onExpiry();
     }
     void StopSound() override { }
-};
-struct NoShutdown : ComputerShutdown {
-    bool ShutdownComputer(quint32) override { return false; }
-};
-struct NoProgram : ProgramStarter {
-    bool startProgram(const QString &, const QString &) override { return false; }
-};
-struct NoChooser : FileChooser {
-    std::optional<QString> chooseFile(QWidget *) override { return std::nullopt; }
 };
 
 struct Run {
@@ -169,10 +161,11 @@ int main(int argc, char **argv)
     options.close();
 
     ExpiryClock clock;
-    NoShutdown shutdown;
-    NoProgram program;
-    NoChooser chooser;
-    TFrmMain window(MainWindowServices{&clock, &shutdown, &program, &chooser});
+    RecordingShutdown shutdown;
+    RecordingStarter program;
+    ScriptedChooser chooser;
+    RecordingNotification notification;
+    TFrmMain window(MainWindowServices{clock, shutdown, program, chooser, notification});
     window.show();
     QEventLoop waitShown;
     QTimer::singleShot(10000, &waitShown, &QEventLoop::quit);

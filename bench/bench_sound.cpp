@@ -7,6 +7,7 @@
 // later ones in this one. Runs under scripts/with-test-services.
 
 #include "SinkCapture.h"
+#include "StandInServices.h"
 
 #include "actions/ExpirySequence.h"
 #include "actions/ProgramStart.h"
@@ -48,16 +49,6 @@ private:
     QString m_file;
 };
 
-class NoShutdown : public ComputerShutdown {
-public:
-    bool ShutdownComputer(quint32) override { return false; }
-};
-
-class NoStart : public ProgramStarter {
-public:
-    bool startProgram(const QString &, const QString &) override { return false; }
-};
-
 class ExpiringView : public CountdownView {
 public:
     ExpiringView(ExpiryControls &controls, SoundOutput &sound) : m_controls(controls), m_sound(sound) { }
@@ -76,8 +67,8 @@ public:
 private:
     ExpiryControls &m_controls;
     SoundOutput &m_sound;
-    NoShutdown m_shutdown;
-    NoStart m_starter;
+    RecordingShutdown m_shutdown;
+    RecordingStarter m_starter;
 };
 
 double residentMegabytes()

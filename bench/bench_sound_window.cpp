@@ -10,6 +10,7 @@
 // Runs under scripts/with-test-services.
 
 #include "BenchSupport.h"
+#include "StandInServices.h"
 #include "SinkCapture.h"
 
 #include "actions/ProgramStart.h"
@@ -38,10 +39,6 @@
 using namespace bench;
 
 namespace {
-
-struct NoChooser : FileChooser {
-    std::optional<QString> chooseFile(QWidget *) override { return std::nullopt; }
-};
 
 // Notes when the countdown's timer last fired, before the countdown acts on it.
 class TickClock : public QObject {
@@ -92,8 +89,9 @@ int oneRun(int argc, char **argv, bool idle, bool withSound)
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
     ComputerShutdown shutdown;
     ProgramStarter starter;
-    NoChooser chooser;
-    TFrmMain window(MainWindowServices{&sound, &shutdown, &starter, &chooser});
+    ScriptedChooser chooser;
+    RecordingNotification notification;
+    TFrmMain window(MainWindowServices{sound, shutdown, starter, chooser, notification});
     window.show();
     QElapsedTimer waited;
     waited.start();

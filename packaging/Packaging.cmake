@@ -57,4 +57,4 @@ include(CPack)
 
 # The screenshot taker behind scripts/make-screenshots; built only on request.
 add_executable(lumbo-screenshots EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
-target_link_libraries(lumbo-screenshots PRIVATE lumbo)
+target_link_libraries(lumbo-screenshots PRIVATE lumbo lumbo_test_services)

@@ -5,11 +5,8 @@
 // the pictures.
 
 #include "BuildConfig.h"
-#include "actions/ProgramStart.h"
-#include "actions/Shutdown.h"
-#include "actions/SoundOutput.h"
+#include "StandInServices.h"
 #include "settings/UTypen.h"
-#include "ui/FileChooser.h"
 #include "ui/UAbout.h"
 #include "ui/UInfos.h"
 #include "ui/mainform.h"
@@ -27,20 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-struct Silent : SoundOutput {
-    void PlaySound(const QString &) override { }
-    void StopSound() override { }
-};
-struct NoShutdown : ComputerShutdown {
-    bool ShutdownComputer(quint32) override { return false; }
-};
-struct NoProgram : ProgramStarter {
-    bool startProgram(const QString &, const QString &) override { return false; }
-};
-struct NoChooser : FileChooser {
-    std::optional<QString> chooseFile(QWidget *) override { return std::nullopt; }
-};
 
 // Lets the window appear and paint, then takes what the X server shows of it.
 bool shoot(QWidget *window, const QString &file)
@@ -83,11 +66,12 @@ int main(int argc, char **argv)
                   "isTextAusgeben=1\r\nText=Der Tee ist fertig!\r\n");
     options.close();
 
-    Silent sound;
-    NoShutdown shutdown;
-    NoProgram program;
-    NoChooser chooser;
-    TFrmMain window(MainWindowServices{&sound, &shutdown, &program, &chooser});
+    RecordingSound sound;
+    RecordingShutdown shutdown;
+    RecordingStarter program;
+    ScriptedChooser chooser;
+    RecordingNotification notification;
+    TFrmMain window(MainWindowServices{sound, shutdown, program, chooser, notification});
     auto *about = new TFrmAbout(&window);
     auto *help = new TFrmHelp(QStringLiteral(LUMBO_SOURCE_DIR "/"), &window);
     window.setInfoWindows(about, help);

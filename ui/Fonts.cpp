@@ -1,16 +1,30 @@
 #include "ui/Fonts.h"
 
 #include <QStringList>
+#include <QWidget>
 
 namespace {
 
-QFont makeFont(const QStringList &families, int pixelSize, int weight)
+struct DesignFamily {
+    QStringList families; // the form's family first, then its stand-ins
+    QFont::StyleHint hint;
+};
+
+DesignFamily designFamily(const QString &family)
 {
-    QFont font(families.first());
-    font.setFamilies(families);
+    if (family == QLatin1String("Liberation Mono"))
+        return {{"Liberation Mono", "Courier New", "DejaVu Sans Mono"}, QFont::Monospace};
+    if (family == QLatin1String("DejaVu Sans Condensed"))
+        return {{"DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans"}, QFont::SansSerif};
+    return {{"Liberation Sans", "Arial", "DejaVu Sans"}, QFont::SansSerif};
+}
+
+QFont designFont(QFont font, int pixelSize)
+{
+    const DesignFamily design = designFamily(font.family());
+    font.setFamilies(design.families);
     font.setPixelSize(pixelSize);
-    font.setWeight(QFont::Weight(weight));
-    font.setStyleHint(QFont::SansSerif, QFont::PreferMatch);
+    font.setStyleHint(design.hint, QFont::PreferMatch);
     return font;
 }
 
@@ -18,19 +32,17 @@ QFont makeFont(const QStringList &families, int pixelSize, int weight)
 
 QFont windowFont(int pixelSize, bool bold)
 {
-    return makeFont({"Liberation Sans", "Arial", "DejaVu Sans"}, pixelSize, bold ? QFont::Bold : QFont::Normal);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setBold(bold);
+    return designFont(font, pixelSize);
 }
 
-QFont monospaceFont(int pixelSize)
+void applyDesignFonts(QWidget *window)
 {
-    QFont font = makeFont({"Liberation Mono", "Courier New", "DejaVu Sans Mono"}, pixelSize, QFont::Normal);
-    font.setStyleHint(QFont::Monospace, QFont::PreferMatch);
-    return font;
-}
-
-QFont headingFont(int pixelSize)
-{
-    QFont font = makeFont({"DejaVu Sans Condensed", "DejaVu Sans", "Liberation Sans"}, pixelSize, QFont::Bold);
-    font.setStretch(QFont::Condensed);
-    return font;
+    window->setFont(windowFont());
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        const QVariant pixelSize = control->property("pixelSize");
+        if (pixelSize.isValid())
+            control->setFont(designFont(control->font(), pixelSize.toInt()));
+    }
 }

@@ -1,18 +1,11 @@
 #include "ui/UAbout.h"
 
 #include "BuildConfig.h"
-#include "ui/AccessibleNames.h"
 #include "ui/Fonts.h"
-#include "ui/Placement.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 
 #include <algorithm>
 
@@ -21,30 +14,11 @@ namespace {
 const QColor LinkColor(0, 0, 255);      // at rest
 const QColor LinkHoverColor(255, 0, 0); // under the mouse
 
-QLabel *makeLabel(QWidget *parent, const char *name, int left, int top, const QString &text, const QFont &font)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setText(text);
-    label->move(left, top);
-    label->adjustSize(); // labels fit their text
-    return label;
-}
-
 void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
-}
-
-QFont linkFont()
-{
-    QFont font = windowFont(11, true);
-    font.setUnderline(true);
-    return font;
 }
 
 // The heading was designed in a very narrow typeface; the stand-in is wider,
@@ -59,70 +33,39 @@ QFont narrowedToWidth(QFont font, const QString &text, int width)
     return font;
 }
 
-QString firstName()
-{
-    return QString::fromUtf8(LUMBO_GREETING_NAME);
-}
-
 } // namespace
 
 const char *const TFrmAbout::HintProperty = "Hint";
 
-TFrmAbout::TFrmAbout(QWidget *parent, LinkOpener &opener)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_opener(opener)
+TFrmAbout::TFrmAbout(QWidget *parent, LinkOpener &opener) : InfoDialog(CentreOn::Screen, parent), m_opener(opener)
 {
-    setObjectName(QStringLiteral("FrmAbout"));
-    setWindowTitle(QStringLiteral("About"));
-    setFont(windowFont());
-    setFixedSize(263, 312);
+    setupUi(this);
+    applyDesignFonts(this);
+    QFont heading = Label1->font();
+    heading.setStretch(QFont::Condensed);
+    Label1->setFont(narrowedToWidth(heading, Label1->text(), Label1->width()));
 
-    const QString heading = QStringLiteral("Lumbo Timer:");
-    Label1 = makeLabel(this, "Label1", 39, 16, heading, narrowedToWidth(headingFont(37), heading, 185));
-    setTextColor(Label1, QColor(0, 0, 128));
-
-    GroupBox1 = new QGroupBox(QStringLiteral("Infos"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(15, 72, 233, 185);
-    GroupBox1->setFocusPolicy(Qt::NoFocus);
-
-    const QFont plain = windowFont();
-    const QFont bold = windowFont(11, true);
-    Label2 = makeLabel(GroupBox1, "Label2", 24, 40, QStringLiteral("Version:"), plain);
-    Label3 = makeLabel(GroupBox1, "Label3", 24, 72, QStringLiteral("Autor:"), plain);
-    Label4 = makeLabel(GroupBox1, "Label4", 24, 96, QStringLiteral("E-Mail:"), plain);
-    Label5 = makeLabel(GroupBox1, "Label5", 24, 120, QStringLiteral("Internet:"), plain);
-    LaVersion = makeLabel(GroupBox1, "LaVersion", 104, 40, QStringLiteral("2005-02-22a"), bold);
-    Label8 = makeLabel(GroupBox1, "Label8", 104, 72, QString::fromUtf8(LUMBO_AUTHOR_NAME), bold);
-
+    // What the build settings name: the author, the maker's addresses, the greeting.
+    Label8->setText(QString::fromUtf8(LUMBO_AUTHOR_NAME));
     const QString mail = QString::fromUtf8(LUMBO_MAKER_EMAIL);
     const QString host = QString::fromUtf8(LUMBO_MAKER_HOST);
-    LaMail = makeLabel(GroupBox1, "LaMail", 104, 96, mail, linkFont());
+    LaMail->setText(mail);
     LaMail->setProperty(HintProperty, QStringLiteral("mailto:") + mail + QStringLiteral("?subject=Lumbo Timer"));
-    LaInternet = makeLabel(GroupBox1, "LaInternet", 104, 120, host, linkFont());
+    LaInternet->setText(host);
     LaInternet->setProperty(HintProperty, QStringLiteral("http://") + host);
-    for (QLabel *link : {LaMail, LaInternet}) {
-        setTextColor(link, LinkColor);
-        link->setCursor(Qt::PointingHandCursor);
+    Label6->setText(Label6->text() + QLatin1Char(' ') + QString::fromUtf8(LUMBO_GREETING_NAME));
+    for (QLabel *link : {LaMail, LaInternet})
         link->installEventFilter(this);
-    }
 
-    Label6 = makeLabel(GroupBox1, "Label6", 77, 160, QStringLiteral("Greetings to ") + firstName(), plain);
-    setTextColor(Label6, QColor(128, 128, 128));
-
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(94, 272, 75, 25);
-    Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-
-    applyAccessibleNames(this);
     FormCreate();
+    for (QLabel *label : findChildren<QLabel *>())
+        label->adjustSize(); // labels fit their text
 }
 
 void TFrmAbout::FormCreate()
 {
     LaVersion->setText(QStringLiteral("2005-06-27a"));
-    LaVersion->adjustSize();
 }
 
 void TFrmAbout::LaEmailClick(QObject *Sender)
@@ -164,28 +107,4 @@ bool TFrmAbout::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFrmAbout::showEvent(QShowEvent *event)
-{
-    if (!event->spontaneous()) {
-        if (!m_placed) {
-            // Centred on the screen the first time; afterwards it stays where
-            // the user left it.
-            centreWindow(this, CentreOn::Screen);
-            m_placed = true;
-        }
-        Button1->setFocus();
-    }
-    QDialog::showEvent(event);
-}
-
-void TFrmAbout::keyPressEvent(QKeyEvent *event)
-{
-    // No button cancels this window: Escape does nothing, only OK closes it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -1,34 +1,18 @@
 #pragma once
 // The About window: product name, version, author and two links, the maker's
-// e-mail address and web site. Created once, hidden, when the main window's
-// menu first asks for it, and shown modally from there as often as the user asks.
+// e-mail address and web site. Its controls come from UAbout.ui. Created
+// once, hidden, when the main window's menu first asks for it, and shown
+// modally from there as often as the user asks.
 
+#include "ui/InfoDialog.h"
 #include "ui/LinkOpener.h"
+#include "ui_UAbout.h"
 
-#include <QDialog>
-
-class QGroupBox;
-class QLabel;
-class QPushButton;
-
-class TFrmAbout : public QDialog {
+class TFrmAbout : public InfoDialog, public Ui::TFrmAbout {
     Q_OBJECT
 public:
     // Links are handed to opener; the program passes the desktop's.
     explicit TFrmAbout(QWidget *parent = nullptr, LinkOpener &opener = desktopLinkOpener());
-
-    QGroupBox *GroupBox1;
-    QPushButton *Button1;
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
-    QLabel *Label5;
-    QLabel *Label6;
-    QLabel *LaVersion;
-    QLabel *Label8;
-    QLabel *LaMail;
-    QLabel *LaInternet;
 
     // The handlers of the two links; any other sender is left alone.
     void LaEmailClick(QObject *Sender);
@@ -39,13 +23,11 @@ public:
     static const char *const HintProperty;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    QWidget *prepareShowing() override { return Button1; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
 
     LinkOpener &m_opener;
-    bool m_placed = false;
 };

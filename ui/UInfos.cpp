@@ -1,50 +1,20 @@
 #include "ui/UInfos.h"
 
 #include "core/Application.h"
-#include "ui/AccessibleNames.h"
 #include "ui/Fonts.h"
-#include "ui/Placement.h"
 #include "ui/InfoText.h"
 
 #include <QKeyEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
 
 TFrmHelp::TFrmHelp(QWidget *parent) : TFrmHelp(executableFolder(), parent)
 { }
 
-TFrmHelp::TFrmHelp(const QString &folder, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_folder(folder)
+TFrmHelp::TFrmHelp(const QString &folder, QWidget *parent) : InfoDialog(CentreOn::Desktop, parent), m_folder(folder)
 {
-    setObjectName(QStringLiteral("FrmHelp"));
-    setWindowTitle(QStringLiteral("Infos"));
-    setFont(windowFont());
-    setFixedSize(576, 461);
-
-    MeInfos = new QPlainTextEdit(this);
-    MeInfos->setObjectName(QStringLiteral("MeInfos"));
-    MeInfos->setGeometry(16, 16, 545, 393);
-    MeInfos->setFont(monospaceFont(13));
-    MeInfos->setReadOnly(true);
-    // Read-only, yet the user can still select and copy with mouse and keyboard.
-    MeInfos->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    MeInfos->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MeInfos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MeInfos->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    MeInfos->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    MeInfos->setTabChangesFocus(true);
-    MeInfos->setPlainText(QStringLiteral("MeInfos")); // replaced before it is ever seen
+    setupUi(this);
+    applyDesignFonts(this);
     MeInfos->installEventFilter(this);
-
-    BtnOk = new QPushButton(QStringLiteral("OK"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setGeometry(251, 424, 75, 25);
-    BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
-
-    setTabOrder(MeInfos, BtnOk);
-    applyAccessibleNames(this);
 }
 
 void TFrmHelp::FormShow()
@@ -56,19 +26,10 @@ void TFrmHelp::FormShow()
     MeInfos->setPlainText(text);
 }
 
-void TFrmHelp::showEvent(QShowEvent *event)
+QWidget *TFrmHelp::prepareShowing()
 {
-    if (!event->spontaneous()) {
-        FormShow();
-        if (!m_placed) {
-            // Centred on the desktop the first time; afterwards it stays where
-            // the user left it.
-            centreWindow(this, CentreOn::Desktop);
-            m_placed = true;
-        }
-        MeInfos->setFocus();
-    }
-    QDialog::showEvent(event);
+    FormShow();
+    return MeInfos;
 }
 
 bool TFrmHelp::eventFilter(QObject *watched, QEvent *event)
@@ -81,14 +42,4 @@ bool TFrmHelp::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFrmHelp::keyPressEvent(QKeyEvent *event)
-{
-    // No button cancels this window: Escape does nothing, only OK closes it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -1,41 +1,39 @@
 #pragma once
 // The main window: the settings of the expiry actions, the countdown's length
-// and buttons, the picture and the time display. It binds the controls to the
-// countdown, the options file and the expiry actions; the logic lives there.
+// and buttons, the picture and the time display. Its controls and their
+// layout come from mainform.ui, named as in the window's design (Ed… edits,
+// Chk… check boxes, Btn… buttons, La… labels, Gr… group boxes, …1 menu
+// entries), with what screen readers announce: a control whose caption
+// changes while the program runs has no fixed accessible name, so the reader
+// says its current caption. The window binds them to the countdown, the options file and the
+// expiry actions; the logic lives there.
 
 #include "actions/ExpirySequence.h"
 #include "countdown/Countdown.h"
 #include "settings/UTypen.h"
+#include "ui_mainform.h"
 
 #include <QMainWindow>
 
 #include <functional>
 
-class QAction;
-class QCheckBox;
 class QDialog;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class ComputerShutdown;
 class DesktopNotification;
 class FileChooser;
 class ProgramStarter;
 class SoundOutput;
 
-// The platform services the main window hands its work to.
+// The platform services the main window hands its work to; they outlive it.
 struct MainWindowServices {
-    SoundOutput *sound = nullptr;
-    ComputerShutdown *shutdown = nullptr;
-    ProgramStarter *programStarter = nullptr;
-    FileChooser *fileChooser = nullptr;
-    DesktopNotification *notification = nullptr; // optional
+    SoundOutput &sound;
+    ComputerShutdown &shutdown;
+    ProgramStarter &programStarter;
+    FileChooser &fileChooser;
+    DesktopNotification &notification;
 };
 
-class TFrmMain : public QMainWindow, private CountdownView, private ExpiryControls {
+class TFrmMain : public QMainWindow, public Ui::TFrmMain, private CountdownView, private ExpiryControls {
     Q_OBJECT
 public:
     explicit TFrmMain(const MainWindowServices &services, QWidget *parent = nullptr);
@@ -71,40 +69,38 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildControls();
-    void buildMenu();
+    void finishDesign();
+    void connectControls();
     void FormCreate();
     void InputChange();
     void BtnSoundAbspielenClick();
     void BtnProgStartenClick();
-    void pickInto(QLineEdit *edit);
 
     // CountdownView
-    QString hoursText() const override;
-    QString minutesText() const override;
-    QString secondsText() const override;
-    void setTimeDisplay(const QString &text) override;
-    void setStartCaption(const QString &caption) override;
-    void setPauseCaption(const QString &caption) override;
-    void setPauseEnabled(bool enabled) override;
+    QString hoursText() const override { return EdStunden->text(); }
+    QString minutesText() const override { return EdMinuten->text(); }
+    QString secondsText() const override { return EdSekunden->text(); }
+    void setTimeDisplay(const QString &text) override { LaZeit->setText(text); }
+    void setStartCaption(const QString &caption) override { BtnStart->setText(caption); }
+    void setPauseCaption(const QString &caption) override { BtnStop->setText(caption); }
+    void setPauseEnabled(bool enabled) override { BtnStop->setEnabled(enabled); }
     void restoreAndBringToFront() override;
-    void askForAttention();
     void doActions() override;
 
     // ExpiryControls
     void setWindowStateNormal() override;
-    bool isSoundChecked() const override;
-    QString soundFileText() const override;
-    bool isRestartChecked() const override;
-    bool isPowerOffChecked() const override;
-    bool isProgramChecked() const override;
-    QString programText() const override;
-    QString parameterText() const override;
-    bool isMessageChecked() const override;
-    QString messageText() const override;
+    bool isSoundChecked() const override { return ChkSoundAbspielen->isChecked(); }
+    QString soundFileText() const override { return EdSoundAbspielen->text(); }
+    bool isRestartChecked() const override { return ChkNeustarten->isChecked(); }
+    bool isPowerOffChecked() const override { return ChkHerunterfahren->isChecked(); }
+    bool isProgramChecked() const override { return ChkProgrammStarten->isChecked(); }
+    QString programText() const override { return EdProgramm->text(); }
+    QString parameterText() const override { return EdParameter->text(); }
+    bool isMessageChecked() const override { return ChkTextAusgeben->isChecked(); }
+    QString messageText() const override { return EdText->text(); }
     void showInformation(const QString &text) override;
 
-    MainWindowServices m_services;
+    const MainWindowServices m_services;
     Countdown m_countdown;
     QDialog *m_about = nullptr;
     QDialog *m_help = nullptr;
@@ -116,41 +112,6 @@ private:
     // noted; the start-up saves once afterwards.
     bool m_showingLoadedOptions = false;
     bool m_loadedOptionsChangedInputs = false;
-
-public:
-    // The controls, named as in the window's design.
-    QGroupBox *GrAktion = nullptr;
-    QCheckBox *ChkSoundAbspielen = nullptr;
-    QLineEdit *EdSoundAbspielen = nullptr;
-    QPushButton *BtnSoundAbspielen = nullptr;
-    QCheckBox *ChkNeustarten = nullptr;
-    QCheckBox *ChkHerunterfahren = nullptr;
-    QCheckBox *ChkProgrammStarten = nullptr;
-    QLabel *LaName = nullptr;
-    QLineEdit *EdProgramm = nullptr;
-    QPushButton *BtnProgStarten = nullptr;
-    QLabel *LaParameter = nullptr;
-    QLineEdit *EdParameter = nullptr;
-    QCheckBox *ChkTextAusgeben = nullptr;
-    QLineEdit *EdText = nullptr;
-    QGroupBox *GrZeit = nullptr;
-    QLabel *LaStunden = nullptr;
-    QLineEdit *EdStunden = nullptr;
-    QLabel *LaMinuten = nullptr;
-    QLineEdit *EdMinuten = nullptr;
-    QLabel *LaSekunden = nullptr;
-    QLineEdit *EdSekunden = nullptr;
-    QPushButton *BtnStop = nullptr;
-    QPushButton *BtnStart = nullptr;
-    QLabel *LaZeit = nullptr;
-    QFrame *ScrollBox1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QAction *Optionen1 = nullptr;
-    QAction *Beenden1 = nullptr;
-    QAction *Changelog1 = nullptr;
-    QAction *About1 = nullptr;
-    QMenu *Programm1 = nullptr;
-    QMenu *Hilfe1 = nullptr;
 };
 
 // The one main window of the program; set while it exists.

@@ -3,61 +3,15 @@
 // the sound, the shutdown, the program start, the file dialog and the
 // desktop notification.
 
-#include "actions/DesktopNotification.h"
-#include "actions/ProgramStart.h"
-#include "actions/Shutdown.h"
-#include "actions/SoundOutput.h"
-#include "ui/ExceptionReport.h"
+#include "StandInServices.h"
 #include "settings/UTypen.h"
-#include "ui/FileChooser.h"
+#include "ui/ExceptionReport.h"
 #include "ui/mainform.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <optional>
-
-struct RecordingSound : SoundOutput {
-    QStringList calls;
-    void PlaySound(const QString &fileName) override { calls << "play:" + fileName; }
-    void StopSound() override { calls << "stop"; }
-};
-
-struct RecordingShutdown : ComputerShutdown {
-    QList<quint32> requests;
-    bool ShutdownComputer(quint32 flags) override
-    {
-        requests << flags;
-        return false;
-    }
-};
-
-struct RecordingStarter : ProgramStarter {
-    QStringList calls;
-    bool startProgram(const QString &file, const QString &parameters) override
-    {
-        calls << file + "|" + parameters;
-        return false;
-    }
-};
-
-struct ScriptedChooser : FileChooser {
-    std::optional<QString> answer;
-    int calls = 0;
-    std::optional<QString> chooseFile(QWidget *) override
-    {
-        ++calls;
-        return answer;
-    }
-};
-
-struct RecordingNotification : DesktopNotification {
-    QStringList calls;
-    void show(const QString &summary, const QString &body) override { calls << "show:" + summary + "|" + body; }
-    void withdraw() override { calls << "withdraw"; }
-    void withdrawAtExit() override { calls << "withdrawAtExit"; }
-};
 
 class MainWindowFixture {
 public:
@@ -95,7 +49,7 @@ public:
     }
     TFrmMain &open()
     {
-        window = std::make_unique<TFrmMain>(MainWindowServices{&sound, &shutdown, &starter, &chooser, &notification});
+        window = std::make_unique<TFrmMain>(MainWindowServices{sound, shutdown, starter, chooser, notification});
         return *window;
     }
 };

@@ -1,12 +1,13 @@
 #pragma once
 // The main window over the program's real services (the sound module, the
-// login manager on the bus, real child processes; no file dialog), and a
-// watcher that reads and closes every message box that opens.
+// login manager on the bus, real child processes; no file dialog and no
+// desktop notification), and a watcher that reads and closes every message
+// box that opens.
 
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
-#include "ui/FileChooser.h"
+#include "StandInServices.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
@@ -18,16 +19,13 @@
 #include <chrono>
 #include <vector>
 
-struct NoFileChooser : FileChooser {
-    std::optional<QString> chooseFile(QWidget *) override { return std::nullopt; }
-};
-
 struct RealMainWindow {
     SoundOutputLoader sound{QStringLiteral(LUMBO_SOUND_MODULE)};
     ComputerShutdown shutdown;
     ProgramStarter starter;
-    NoFileChooser chooser;
-    TFrmMain window{MainWindowServices{&sound, &shutdown, &starter, &chooser}};
+    ScriptedChooser chooser;
+    RecordingNotification notification;
+    TFrmMain window{MainWindowServices{sound, shutdown, starter, chooser, notification}};
 };
 
 // Notes "title: text" of each message box, and when it was first seen, then
