@@ -55,6 +55,7 @@ set(CPACK_ARCHIVE_PROGRAM_FILE_NAME "lumbo-timer-${PROJECT_VERSION}-${CMAKE_SYST
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 include(CPack)
 
-# The screenshot taker behind scripts/make-screenshots; built only on request.
-add_executable(lumbo-screenshots EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
+# The screenshot taker behind scripts/make-screenshots; built with the tests,
+# so that it keeps up with the windows.
+add_executable(lumbo-screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
 target_link_libraries(lumbo-screenshots PRIVATE lumbo lumbo_test_services)
