@@ -96,9 +96,17 @@ class Session:
 
     def focus(self, pid, window):
         if self.platform == "wayland":
-            subprocess.run(["swaymsg", "[pid=%d] focus" % pid], env=self.sway, check=True,
-                           capture_output=True)
-            wait_for("the focus", lambda: (self.sway_view(pid) or {}).get("focused"))
+            # By the window's own id: a message box of the program may still
+            # be closing, and it must not take the focus instead.
+            def focused():
+                view = self.sway_view(pid) or {}
+                if view.get("focused"):
+                    return True
+                if view:
+                    subprocess.run(["swaymsg", "[con_id=%d] focus" % view["id"]], env=self.sway,
+                                   capture_output=True)
+                return False
+            wait_for("the focus", focused)
         else:
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
 
