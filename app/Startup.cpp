@@ -6,10 +6,10 @@
 #include "actions/SoundOutputLoader.h"
 #include "core/Application.h"
 #include "app/FirstShow.h"
-#include "app/ProgramIcon.h"
 #include "app/QtGerman.h"
 #include "app/ReleaseMemory.h"
 #include "settings/UTypen.h"
+#include "ui/AssetImage.h"
 #include "ui/FileChooser.h"
 #include "ui/Fonts.h"
 #include "ui/UAbout.h"
@@ -19,9 +19,16 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
 namespace {
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addPixmap(assetPixmap(QStringLiteral(":/ui/icon-%1.png").arg(size), "PNG"));
+    return icon;
+}
 
 bool g_displaySettingIsOurs = false;
 
@@ -78,8 +85,8 @@ int runLumboTimer(QApplication &app)
         runAfterFirstShow(&mainWindow, [&app] {
             app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones
             // Start-up's temporary memory (fonts, pictures, the options file)
-            // goes back to the system once the icon's pictures are let go too.
-            QTimer::singleShot(0, &app, [] { releaseFreeMemory(); });
+            // goes back to the system.
+            releaseFreeMemory();
         });
         reportFirstShowIfAsked(&mainWindow);
         QApplication::exec(); // ends when the main window closes
