@@ -496,9 +496,8 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     }
     removeLeftovers(folderFd, name);
 
-    // The program saves at every start and at every change of an input, most
-    // often with nothing new for the file: then nothing is written and
-    // nothing waits for the disk.
+    // The program saves at every start, most often with nothing new for the
+    // file: then nothing is written and nothing waits for the disk.
     if (exists && holdsAlready(target, st, folderFd, bytes)) {
         close(folderFd);
         return true;
