@@ -7,6 +7,7 @@
 #include "core/Application.h"
 #include "app/FirstShow.h"
 #include "app/QtGerman.h"
+#include "app/ReleaseMemory.h"
 #include "settings/UTypen.h"
 #include "ui/AssetImage.h"
 #include "ui/FileChooser.h"
@@ -83,6 +84,9 @@ int runLumboTimer(QApplication &app)
         // The icon is not needed for the main window's first picture: it comes right after it.
         runAfterFirstShow(&mainWindow, [&app] {
             app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones
+            // Start-up's temporary memory (fonts, pictures, the options file)
+            // goes back to the system.
+            releaseFreeMemory();
         });
         reportFirstShowIfAsked(&mainWindow);
         QApplication::exec(); // ends when the main window closes

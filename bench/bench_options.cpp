@@ -3,6 +3,8 @@
 // The floor of a save is one bare durable replacement of the same file:
 // write a temporary file, fsync it, rename it over the file, fsync the
 // folder. Saves and floor runs alternate, so both see the same disk.
+// An unchanged save (the values the file already holds, as at every start)
+// writes nothing; its time is printed beside them.
 
 #include "settings/UFile.h"
 
@@ -114,6 +116,8 @@ int main()
     };
     const double save = median(saveTimes);
     const double floor = median(floorTimes);
+    SaveOptions(sample(0), path);
+    const double unchanged = medianMs(2001, [&](int) { SaveOptions(sample(0), path); });
     TOptions loaded;
     const double load = medianMs(2001, [&](int) { LoadOptions(path, QStringLiteral("gong.wav"), loaded); });
 
@@ -133,6 +137,7 @@ int main()
     std::printf("options-save: %.2f ms\n", save);
     std::printf("options-save-floor: %.2f ms\n", floor);
     std::printf("options-save-ratio: %.2f\n", save / floor);
+    std::printf("options-save-unchanged: %.3f ms\n", unchanged);
     std::printf("options-load: %.3f ms\n", load);
     std::printf("options-load-100mb: %.0f ms\n", loadBig);
     return 0;

@@ -7,14 +7,15 @@
 //            registers the program and its controls with it), a HOME
 // Figures of the desktop setting carry the suffix "-desktop".
 //   start-up        exec to the main window first shown (median)
-//   start-up-floor  the same for a minimal Qt window program, measured in the
+//   start-up-floor  the same for the floor program, a plain Qt window of the
+//                   same size with a dozen ordinary controls, measured in the
 //                   same run and setting, the two started in turn
 //   start-up-ratio  start-up / start-up-floor
 //   start-up-cpu, start-up-cpu-floor, start-up-cpu-ratio  CPU time of all
 //                   threads up to the first show: steadier than the time on
 //                   the clock while other work shares the machine
 //   rss, pss        two seconds after start-up, idle (median)
-//   rss-floor, pss-floor  the same for the minimal Qt window program
+//   rss-floor, pss-floor  the same for the floor program
 //   threads, threads-floor  threads at that moment, with their names
 
 #include "BenchSupport.h"

@@ -1,12 +1,22 @@
-// The floor of our stack for the start-up benchmark: the smallest Qt Widgets
-// program that shows a window with a line of text. With LUMBO_REPORT_SHOWN set
-// it reports its first show exactly as the program does (app/FirstShow).
+// The floor of our stack for the start-up benchmark: a plain Qt Widgets
+// program with a window of about the same size and a dozen ordinary
+// controls (a menu bar, two group boxes, labels, line edits, check boxes,
+// push buttons), made the way any Qt program makes them, with nothing of
+// ours. With LUMBO_REPORT_SHOWN set it reports its first show exactly as the
+// program does (app/FirstShow).
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QVBoxLayout>
-#include <QWidget>
 #include <QWindow>
 
 #include <chrono>
@@ -40,10 +50,44 @@ protected:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Minimal")));
-    window.resize(571, 419);
+    QMainWindow window;
+
+    // 1: the menu bar, with two menus.
+    QMenu *file = window.menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Open..."));
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Quit"), &app, &QApplication::quit);
+    window.menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&About"));
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+
+    // 2-6: a group box with two check boxes and a labelled line edit.
+    auto *options = new QGroupBox(QStringLiteral("Options"));
+    auto *optionsLayout = new QVBoxLayout(options);
+    optionsLayout->addWidget(new QCheckBox(QStringLiteral("Play a sound")));
+    optionsLayout->addWidget(new QCheckBox(QStringLiteral("Show a message")));
+    auto *messageRow = new QFormLayout;
+    messageRow->addRow(new QLabel(QStringLiteral("Message:")), new QLineEdit(QStringLiteral("Time is up")));
+    optionsLayout->addLayout(messageRow);
+    layout->addWidget(options);
+
+    // 7-9: a second group box with a labelled line edit.
+    auto *time = new QGroupBox(QStringLiteral("Time"));
+    auto *timeLayout = new QFormLayout(time);
+    timeLayout->addRow(new QLabel(QStringLiteral("Minutes:")), new QLineEdit(QStringLiteral("20")));
+    layout->addWidget(time);
+
+    // 10-12: a status label and two push buttons.
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("0 h - 0 min - 0 s")), 1);
+    buttons->addWidget(new QPushButton(QStringLiteral("Pause")));
+    buttons->addWidget(new QPushButton(QStringLiteral("Start")));
+    layout->addLayout(buttons);
+    layout->addStretch();
+
+    window.setCentralWidget(central);
+    window.resize(571, 419 + window.menuBar()->sizeHint().height());
     window.show();
     FirstShowReporter reporter;
     if (qEnvironmentVariableIsSet("LUMBO_REPORT_SHOWN") && window.windowHandle())

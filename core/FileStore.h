@@ -34,4 +34,7 @@ FileContents readRegularFile(const QString &path, qint64 maxBytes = kFileStoreMa
 // for root), an immutable file, a read-only file system, something other than a regular file at the path, a missing or
 // unwritable folder, a full disk; and when the saver cannot give the file
 // back to its owner or group and no ACL can keep their rights.
+// On Linux, when the file already holds exactly these bytes, it is left untouched (no
+// copy, no rename, nothing synced) but the answer is the same as that of a
+// replacement: false in each of the cases above.
 bool replaceFileContents(const QString &path, QByteArrayView bytes);

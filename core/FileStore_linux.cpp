@@ -10,8 +10,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -323,6 +326,59 @@ bool keepMetadata(int fd, const QByteArray &oldPath, const struct stat &old)
     return (ownerKept && groupKept) || grantPreviousOwners(fd, old, ownerKept, groupKept);
 }
 
+// An append-only file cannot be renamed over, nor anything in an append-only
+// folder; immutable likewise. False where the file system has no such flags.
+bool replacementForbidden(int fd)
+{
+    int flags = 0;
+    return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+// Whether the file at target (stat'ed as st) already holds exactly these
+// bytes and a replacement would surely succeed, so that a save can leave it
+// untouched. Any doubt answers no, and the save then replaces the file and
+// fails or succeeds as it always does: the folder must be writable, the
+// file this user's own (a replacement would change its owner or group), and
+// the disk must have room for the copy.
+bool holdsAlready(const QByteArray &target, const struct stat &st, int folderFd, QByteArrayView bytes)
+{
+    if (st.st_size != bytes.size())
+        return false;
+    if (geteuid() != 0 && (st.st_uid != geteuid() || (st.st_gid != getegid() && !group_member(st.st_gid))))
+        return false;
+    if (faccessat(folderFd, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    struct statvfs disk { };
+    if (fstatvfs(folderFd, &disk) != 0 || disk.f_frsize == 0)
+        return false;
+    const unsigned long long blocksNeeded = (qulonglong(bytes.size()) + disk.f_frsize - 1) / disk.f_frsize;
+    const unsigned long long blocksFree = geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    if (blocksFree < blocksNeeded || (disk.f_files != 0 && disk.f_favail == 0))
+        return false;
+
+    const int fd = open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened { };
+    bool same = fstat(fd, &opened) == 0 && sameFile(opened, st) && opened.st_size == bytes.size()
+        && !replacementForbidden(fd);
+    // One byte more than expected is read, to see a file that grew meanwhile.
+    QByteArray current(bytes.size() + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    while (same && used < current.size()) {
+        const ssize_t n = read(fd, current.data() + used, size_t(current.size() - used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            same = false;
+        if (n <= 0)
+            break;
+        used += n;
+    }
+    close(fd);
+    return same && QByteArrayView(current.constData(), used) == bytes;
+}
+
 } // namespace
 
 namespace {
@@ -432,7 +488,20 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     const int folderFd = open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return false;
+    // Nothing in such a folder can be replaced, and a copy written there
+    // could not be removed again.
+    if (replacementForbidden(folderFd)) {
+        close(folderFd);
+        return false;
+    }
     removeLeftovers(folderFd, name);
+
+    // The program saves at every start, most often with nothing new for the
+    // file: then nothing is written and nothing waits for the disk.
+    if (exists && holdsAlready(target, st, folderFd, bytes)) {
+        close(folderFd);
+        return true;
+    }
 
     // The copy, its metadata included, is on the disk before it is renamed.
     const auto fill = [&](int fd) {

@@ -1,6 +1,7 @@
 // Saves options from a separate process, for the tests that kill a saving
 // program or save as another user.
 //   options_save_helper once FILE   saves sample B; prints the write error and exits 3
+//   options_save_helper same FILE   saves sample A, likewise (a file that holds A already)
 //   options_save_helper loop FILE   saves B, prints "ready", then saves A, B, A ... forever
 
 #include "OptionsSamples.h"
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[2]);
     try {
-        SaveOptions(sampleB(), path);
+        SaveOptions(std::strcmp(argv[1], "same") == 0 ? sampleA() : sampleB(), path);
         if (std::strcmp(argv[1], "loop") != 0)
             return 0;
         std::fputs("ready\n", stdout);

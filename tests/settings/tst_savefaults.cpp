@@ -73,13 +73,14 @@ QString saveInProcess(const TOptions &options, const QString &path)
     }
 }
 
-// Saves sample B as the user nobody; the error message, "" on success.
-QString saveAsNobody(const QString &path)
+// Saves sample B (or with mode "same", sample A) as the user nobody; the
+// error message, "" on success.
+QString saveAsNobody(const QString &path, const QString &mode = QStringLiteral("once"))
 {
     QProcess helper;
     helper.start(
         QStringLiteral("setpriv"),
-        {"--reuid=nobody", "--regid=nogroup", "--clear-groups", QStringLiteral(LUMBO_SAVE_HELPER), "once", path});
+        {"--reuid=nobody", "--regid=nogroup", "--clear-groups", QStringLiteral(LUMBO_SAVE_HELPER), mode, path});
     if (!helper.waitForFinished(20000))
         return QStringLiteral("helper did not finish");
     const QString out = QString::fromUtf8(helper.readAllStandardOutput());
@@ -90,14 +91,14 @@ QString saveAsNobody(const QString &path)
     return helper.exitCode() == 3 ? out : "helper failed: " + QString::fromUtf8(helper.readAllStandardError());
 }
 
-bool setImmutable(const QString &path, bool on)
+bool setImmutable(const QString &path, bool on, int flag = FS_IMMUTABLE_FL)
 {
     const int fd = open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     int flags = 0;
     bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    flags = on ? (flags | flag) : (flags & ~flag);
     ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     close(fd);
     return ok;
@@ -127,6 +128,8 @@ private slots:
     void faultLeavesFileAsItWas_data();
     void faultLeavesFileAsItWas();
     void fullDiskKeepsTheFileWhole();
+    void unchangedSaveFailsAlike_data();
+    void unchangedSaveFailsAlike();
 };
 
 void TestSaveFaults::faultLeavesFileAsItWas_data()
@@ -265,6 +268,107 @@ void TestSaveFaults::fullDiskKeepsTheFileWhole()
     TOptions loaded;
     LoadOptions(path, QString(), loaded);
     QVERIFY(loaded == sampleB());
+}
+
+// A save of the contents the file already holds writes nothing, yet where a
+// save could not write it fails as one with new contents does: the same
+// error, at the same save, the file untouched. Once the fault is gone it
+// succeeds.
+void TestSaveFaults::unchangedSaveFailsAlike_data()
+{
+    QTest::addColumn<QString>("fault");
+    for (const char *fault : {"no write bit, as root", "immutable file", "append-only file", "append-only folder",
+                              "immutable folder", "read-only bind mount", "link to a file without write bit",
+                              "read-only file, as nobody", "unwritable folder, as nobody", "full disk"})
+        QTest::newRow(fault) << QString::fromLatin1(fault);
+}
+
+void TestSaveFaults::unchangedSaveFailsAlike()
+{
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("app");
+    QVERIFY(QDir().mkdir(folder));
+    QString path = folder + "/options.ini";
+
+    bool asNobody = false;
+    Undo undo;
+    if (fault == "full disk") {
+        if (mount("tmpfs", native(folder).constData(), "tmpfs", 0, "size=32k") != 0)
+            QSKIP("mounting a small tmpfs is not permitted here");
+        undo.set([=] { umount2(native(folder).constData(), MNT_DETACH); });
+    }
+    SaveOptions(sampleA(), path);
+
+    if (fault == "no write bit, as root") {
+        QCOMPARE(chmod(native(path).constData(), 0444), 0);
+        undo.set([=] { chmod(native(path).constData(), 0644); });
+    } else if (fault.startsWith("immutable") || fault.startsWith("append-only")) {
+        const QString target = fault.endsWith("folder") ? folder : path;
+        const int flag = fault.startsWith("immutable") ? FS_IMMUTABLE_FL : FS_APPEND_FL;
+        if (!setImmutable(target, true, flag))
+            QSKIP("the temporary folder's file system has no such flag, or it may not be set here");
+        undo.set([=] { setImmutable(target, false, flag); });
+    } else if (fault == "read-only bind mount") {
+        if (mount(native(folder).constData(), native(folder).constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP("bind mounts are not permitted here");
+        undo.set([=] { umount2(native(folder).constData(), MNT_DETACH); });
+        QCOMPARE(mount(nullptr, native(folder).constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    } else if (fault == "link to a file without write bit") {
+        const QString link = dir.filePath("options.ini");
+        QVERIFY(QFile::link(path, link));
+        QCOMPARE(chmod(native(path).constData(), 0444), 0);
+        undo.set([=] { chmod(native(path).constData(), 0644); });
+        path = link;
+    } else if (fault.endsWith("as nobody")) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty() || geteuid() != 0)
+            QSKIP("needs setpriv and root to save as the user nobody");
+        asNobody = true;
+        QCOMPARE(chmod(native(dir.path()).constData(), 0755), 0);
+        QCOMPARE(chmod(native(folder).constData(), 0755), 0);
+        // Nobody's own file in a folder nobody may not write, or root's file
+        // that nobody may only read.
+        if (fault.startsWith("unwritable folder"))
+            QCOMPARE(chown(native(path).constData(), 65534, 65534), 0);
+        undo.set([=] { chmod(native(folder).constData(), 0777); });
+    } else if (fault == "full disk") {
+        // The file takes one of the eight pages; the filler takes the rest,
+        // so there is no room for the copy a replacement writes.
+        QVERIFY(putFile(folder + "/filler", QByteArray(7 * 4096, 'f')));
+        undo.set([=] {
+            QFile::remove(folder + "/filler");
+            umount2(native(folder).constData(), MNT_DETACH);
+        });
+    }
+
+    const QString before = pathState(path);
+    const QString folderBefore = pathState(folder);
+    const auto save = [&](bool same) {
+        if (asNobody)
+            return saveAsNobody(path, same ? QStringLiteral("same") : QStringLiteral("once"));
+        return saveInProcess(same ? sampleA() : sampleB(), path);
+    };
+
+    QCOMPARE(save(true), writeError(path));
+    QCOMPARE(pathState(path), before);
+    QCOMPARE(pathState(folder), folderBefore);
+    QCOMPARE(save(false), writeError(path)); // as a save with new contents
+    QCOMPARE(pathState(path), before);
+    QCOMPARE(pathState(folder), folderBefore);
+
+    if (fault == "full disk") {
+        QVERIFY(QFile::remove(folder + "/filler"));
+        undo.set([=] { umount2(native(folder).constData(), MNT_DETACH); });
+    } else {
+        undo.run();
+    }
+    if (asNobody && fault.startsWith("read-only file"))
+        QCOMPARE(chmod(native(path).constData(), 0666), 0);
+    QCOMPARE(save(true), QString());
+    TOptions loaded;
+    LoadOptions(path, QString(), loaded);
+    QVERIFY(loaded == sampleA());
 }
 
 QTEST_APPLESS_MAIN(TestSaveFaults)

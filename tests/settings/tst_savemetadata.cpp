@@ -74,6 +74,8 @@ private slots:
     void savesWithoutProc_data();
     void savesWithoutProc();
     void removesLeftoversOfKilledSaves();
+    void unchangedSaveLeavesTheFileUntouched_data();
+    void unchangedSaveLeavesTheFileUntouched();
 };
 
 void TestSaveMetadata::keepsOwnerGroupModeAclAndAttributes()
@@ -203,6 +205,70 @@ void TestSaveMetadata::removesLeftoversOfKilledSaves()
     SaveOptions(sampleA(), path); // no longer locked
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList({".other.ini.tmp-x", "options.ini", "options.ini.bak"}));
+}
+
+// A save of the contents the file already holds, as at every start of the
+// program, writes nothing: the same file (inode), its times and the folder's
+// untouched. A hand-edited file and one in UTF-16 are kept byte for byte
+// when the settings in them are saved back.
+void TestSaveMetadata::unchangedSaveLeavesTheFileUntouched_data()
+{
+    QTest::addColumn<QByteArray>("prefix"); // around the saved lines; "utf16" for that encoding
+    QTest::addColumn<QByteArray>("suffix");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("as the program writes it") << QByteArray() << QByteArray() << false;
+    QTest::newRow("through a symbolic link") << QByteArray() << QByteArray() << true;
+    QTest::newRow("hand-edited, comments and another section")
+        << QByteArray("; meine Einstellungen\n") << QByteArray("\n[Anderes]\nSchluessel=Wert\n") << false;
+    QTest::newRow("UTF-16 with mark") << QByteArray("utf16") << QByteArray() << false;
+}
+
+void TestSaveMetadata::unchangedSaveLeavesTheFileUntouched()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, suffix);
+    QFETCH(bool, throughLink);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("app");
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + "/options.ini";
+    SaveOptions(sampleA(), file);
+    QByteArray bytes = fileBytes(file);
+    if (prefix == "utf16") {
+        const QString text = QString::fromLatin1(bytes);
+        bytes = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    } else {
+        bytes = prefix + bytes + suffix;
+    }
+    QVERIFY(putFile(file, bytes));
+    const QString path = throughLink ? dir.filePath("link.ini") : file;
+    if (throughLink)
+        QVERIFY(QFile::link(file, path));
+    // Times far in the past, so that any write shows.
+    const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    QCOMPARE(utimensat(AT_FDCWD, native(file).constData(), past, 0), 0);
+    QCOMPARE(utimensat(AT_FDCWD, native(folder).constData(), past, 0), 0);
+    const struct stat before = statOf(file);
+
+    SaveOptions(sampleA(), path);
+
+    const struct stat after = statOf(file);
+    QCOMPARE(fileBytes(file), bytes);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_sec, past[1].tv_sec);
+    QCOMPARE(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    QCOMPARE(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    QCOMPARE(statOf(folder).st_mtim.tv_sec, past[1].tv_sec); // no copy made, none renamed
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"options.ini"});
+
+    // New contents are written as always, in the same encoding.
+    SaveOptions(sampleB(), path);
+    QVERIFY(statOf(file).st_ino != before.st_ino);
+    QVERIFY(statOf(folder).st_mtim.tv_sec != past[1].tv_sec);
+    TOptions loaded;
+    LoadOptions(path, QString(), loaded);
+    QVERIFY(loaded == sampleB());
+    QCOMPARE(fileBytes(file).left(2), bytes.left(2));
 }
 
 QTEST_APPLESS_MAIN(TestSaveMetadata)
