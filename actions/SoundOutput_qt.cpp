@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -25,6 +26,32 @@ QString noBackendReason()
     return QStringLiteral("Qt Multimedia hat kein Wiedergabe-Backend (weder GStreamer noch FFmpeg ist installiert)");
 }
 
+// A hundredth of a second of silence as a WAV file: 16-bit mono at 44.1 kHz.
+QByteArray silentWav()
+{
+    const quint32 rate = 44100, dataBytes = rate / 100 * 2;
+    QByteArray wav;
+    auto put16 = [&](quint16 v) { wav.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto put32 = [&](quint32 v) {
+        put16(quint16(v & 0xffff));
+        put16(quint16(v >> 16));
+    };
+    wav.append("RIFF");
+    put32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(dataBytes);
+    wav.append(QByteArray(int(dataBytes), '\0'));
+    return wav;
+}
+
 } // namespace
 
 QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs)
@@ -32,6 +59,7 @@ QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs)
 
 QtSoundOutput::~QtSoundOutput()
 {
+    endWarmUp();
     discardPlayer();
 }
 
@@ -73,6 +101,37 @@ void QtSoundOutput::PrepareSound()
         return;
     discardPlayer();
     ensurePlayer();
+    if (m_player)
+        warmUp();
+}
+
+// The first sound of a process also loads the decoding and output plugins and
+// connects to the sound server. A silent sound from memory, loaded by a player
+// of its own and never played, does that ahead, without opening the user's file.
+void QtSoundOutput::warmUp()
+{
+    if (m_warmUp)
+        return;
+    auto *player = new QMediaPlayer;
+    auto *output = new QAudioOutput(player);
+    player->setAudioOutput(output);
+    auto *silence = new QBuffer(player);
+    silence->setData(silentWav());
+    silence->open(QIODevice::ReadOnly);
+    const auto done = [player] { player->deleteLater(); };
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [done](QMediaPlayer::MediaStatus status) {
+        if (isLoaded(status) || status == QMediaPlayer::InvalidMedia)
+            done();
+    });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player, done);
+    QTimer::singleShot(m_openTimeoutMs, player, done);
+    m_warmUp = player;
+    player->setSourceDevice(silence, QUrl(QStringLiteral("silence.wav")));
+}
+
+void QtSoundOutput::endWarmUp()
+{
+    delete m_warmUp.data();
 }
 
 bool QtSoundOutput::openAndWait(const QString &fileName)
@@ -175,6 +234,7 @@ void QtSoundOutput::PlaySound(const QString &fileName)
     // that is given a new file may still deliver the old pipeline's end of
     // stream against it and stop the new sound before a sample is heard; a
     // fresh player (a few milliseconds once the backend is loaded) cannot.
+    endWarmUp(); // it has done its part, or it is too late for it
     // A player made ready by PrepareSound has had no file yet and is used.
     if (!m_playerIsFresh)
         discardPlayer();

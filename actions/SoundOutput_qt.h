@@ -6,6 +6,7 @@
 
 #include "actions/SoundOutput.h"
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
 private:
     void ensurePlayer();
     void discardPlayer();
+    void warmUp();
+    void endWarmUp();
     // True when the file has loaded, false when it is still loading; throws
     // EMCIDeviceError when it failed.
     bool openAndWait(const QString &fileName);
@@ -44,4 +47,7 @@ private:
     std::unique_ptr<QMediaPlayer> m_player;
     bool m_playerIsFresh = false; // made, and no file given to it yet
     bool m_stillLoading = false;
+    // A player of its own that loads a silent sound from memory while the
+    // countdown runs, and goes when it has loaded (or at the first sound).
+    QPointer<QMediaPlayer> m_warmUp;
 };

@@ -351,13 +351,17 @@ void TestExpiryResilience::startGetsTheSoundReadyWithoutOpeningTheFile()
         box->setChecked(false);
     w.EdMinuten->setText("1");
     QVERIFY(!real.sound.isLoaded()); // nothing before START
+    SinkCapture sink;
+    QString error;
+    QVERIFY2(sink.start(&error), qPrintable(error));
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(real.sound.isLoaded(), 3000);
-    QTest::qWait(300);
+    QTest::qWait(1000); // the output gets ready with a silent sound of its own
     char events[4096];
     const ssize_t seen = ::read(watch, events, sizeof events);
     ::close(watch);
     QVERIFY2(seen <= 0, "the sound file was opened before the expiry");
+    QVERIFY2(!sink.heard().audible, "something was heard before the expiry");
     QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop
     QCOMPARE(w.BtnStart->text(), QString("Start"));
     QVERIFY(m_reports.isEmpty());
