@@ -5,6 +5,7 @@
 #include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
 #include "core/Application.h"
+#include "core/ProgramFiles.h"
 #include "app/FirstShow.h"
 #include "app/QtGerman.h"
 #include "app/ReleaseMemory.h"
@@ -55,7 +56,7 @@ int runLumboTimer(QApplication &app)
 {
     forgetDisplayConnectionSettings();
     // Set before any window exists: the main window reads it while it is created.
-    OptionsFileName = executableFolder() + QStringLiteral("options.ini");
+    OptionsFileName = optionsFileName();
     QApplication::setApplicationName(applicationTitle());
     // Ties the windows to packaging/org.example.LumboTimer.desktop, so the
     // desktop shows the entry's name and icon for them.

@@ -1,7 +1,5 @@
 #include "core/Application.h"
 
-#include <QCoreApplication>
-
 QString applicationTitle()
 {
     return QStringLiteral("Lumbo Timer");
@@ -27,9 +25,4 @@ QString extractFilePath(const QString &path)
             return path.left(i + 1);
     }
     return QString();
-}
-
-QString executableFolder()
-{
-    return extractFilePath(QCoreApplication::applicationFilePath());
 }

@@ -4,7 +4,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
-#include "core/Application.h"
+#include "core/ProgramFiles.h"
 #include "core/StrToInt.h"
 #include "settings/UFile.h"
 #include "ui/AssetImage.h"
@@ -149,7 +149,7 @@ QDialog *TFrmMain::helpWindow()
 
 QString TFrmMain::defaultSoundFile()
 {
-    return executableFolder() + QStringLiteral("gong.wav");
+    return ::defaultSoundFile();
 }
 
 void TFrmMain::FormCreate()
