@@ -19,6 +19,8 @@
 #include "ui/mainform.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 
 namespace {
@@ -56,7 +58,12 @@ int runLumboTimer(QApplication &app)
 {
     forgetDisplayConnectionSettings();
     // Set before any window exists: the main window reads it while it is created.
-    OptionsFileName = optionsFileName();
+    const OptionsFilePlace options = optionsFilePlace();
+    OptionsFileName = options.fileName;
+    OptionsPresetFileName = options.presetFileName;
+    // A save makes the file but not its folder.
+    if (!options.besideProgram)
+        QDir().mkpath(QFileInfo(options.fileName).absolutePath());
     QApplication::setApplicationName(applicationTitle());
     // Ties the windows to packaging/org.example.LumboTimer.desktop, so the
     // desktop shows the entry's name and icon for them.
@@ -94,5 +101,6 @@ int runLumboTimer(QApplication &app)
     }
 
     OptionsFileName.clear();
+    OptionsPresetFileName.clear();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/Application.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -31,7 +32,18 @@ QString soundModuleFile()
     return programFolder() + QStringLiteral(LUMBO_SOUND_MODULE_FILE_NAME);
 }
 
-QString optionsFileName()
+OptionsFilePlace optionsFilePlace(const QString &programFolder, const QString &userFolder)
 {
-    return programFolder() + kOptionsFile;
+    const QString beside = programFolder + kOptionsFile;
+    if (canReplaceFileIn(programFolder, kOptionsFile))
+        return {beside, true, QString()};
+    const QString own = userFolder + kOptionsFile;
+    const QFileInfo preset(beside);
+    const bool presetApplies = !QFileInfo::exists(own) && preset.isFile() && preset.isReadable();
+    return {own, false, presetApplies ? beside : QString()};
+}
+
+OptionsFilePlace optionsFilePlace()
+{
+    return optionsFilePlace(programFolder(), userSettingsFolder());
 }

@@ -156,7 +156,7 @@ void TFrmMain::FormCreate()
 {
     setWindowTitle(kRunCaption);
     TOptions options;
-    LoadOptions(OptionsFileName, defaultSoundFile(), options);
+    LoadOptions(OptionsPresetFileName.isEmpty() ? OptionsFileName : OptionsPresetFileName, defaultSoundFile(), options);
 
     // Showing the loaded values changes the inputs one after the other. Saving
     // at each change would write files that mix loaded values with the inputs'
