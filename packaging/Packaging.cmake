@@ -57,5 +57,7 @@ include(CPack)
 
 # The screenshot taker behind scripts/make-screenshots; built with the tests,
 # so that it keeps up with the windows.
-add_executable(lumbo-screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
-target_link_libraries(lumbo-screenshots PRIVATE lumbo lumbo_test_services)
+if(LUMBO_TESTS)
+    add_executable(lumbo-screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots.cpp)
+    target_link_libraries(lumbo-screenshots PRIVATE lumbo lumbo_test_services)
+endif()
