@@ -7,8 +7,6 @@ MAKEFLAGS += --no-print-directory
 BUILD   ?= build
 JOBS    ?= 2
 BUILD_TYPE ?= RelWithDebInfo
-# Where `make install` puts the program for the current user.
-PREFIX  ?= $(HOME)/.local
 
 .PHONY: format all deps deps-program configure configure-program build program run test bench clean install uninstall package fuzz test-sanitize
 
@@ -72,20 +70,21 @@ bench: deps
 	@cmake --build build-release -j$(JOBS)
 	@bash scripts/run-bench build-release
 
-# Per-user install under $(PREFIX) (~/.local): the program folder in lib/lumbo-timer/,
+# Per-user install under PREFIX (default ~/.local): the program folder in lib/lumbo-timer/,
 # a link in bin/, the desktop entry, icons and metainfo in share/. No packages,
 # no root: it builds with what is there (configuring the program alone if
-# nothing is configured yet). DESTDIR stages it elsewhere. `make uninstall
+# nothing is configured yet). PREFIX and DESTDIR reach the scripts through the
+# environment, unexpanded, so a path may hold a '$'. DESTDIR stages it elsewhere. `make uninstall
 # PURGE=1` also removes options.ini and its temporary copies.
 program:
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLUMBO_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target lumbo-timer lumbo-sound
 
 install: program
-	@DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" bash packaging/install-user $(BUILD)
+	@bash packaging/install-user $(BUILD)
 
 uninstall:
-	@DESTDIR="$(DESTDIR)" PREFIX="$(PREFIX)" PURGE="$(PURGE)" bash packaging/uninstall-user
+	@bash packaging/uninstall-user
 
 # A portable tarball of the program folder, in $(BUILD)/packages/.
 package: build

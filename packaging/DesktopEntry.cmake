@@ -27,6 +27,9 @@ endfunction()
 function(lumbo_write_desktop_entry template app_id executable output)
     lumbo_desktop_exec_argument("${executable}" LUMBO_DESKTOP_EXEC)
     set(LUMBO_APP_ID "${app_id}")
+    # The class part of the X11 windows' WM_CLASS, which Qt takes from the
+    # application name (QApplication::setApplicationName in app/Startup.cpp).
+    set(LUMBO_WM_CLASS "Lumbo Timer")
     configure_file("${template}" "${output}" @ONLY)
 endfunction()
 
