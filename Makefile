@@ -8,7 +8,7 @@ BUILD   ?= build
 JOBS    ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: format all deps deps-program configure configure-program build program run test bench clean install uninstall package fuzz test-sanitize
+.PHONY: format all deps deps-program configure configure-program build program run test bench clean install uninstall package deb fuzz test-sanitize
 
 all: build
 
@@ -85,6 +85,10 @@ install: program
 
 uninstall:
 	@bash packaging/uninstall-user
+
+# The Debian package, built as Debian builds its own (debian/), into $(BUILD)/deb/.
+deb: deps
+	@bash packaging/build-deb $(BUILD)/deb
 
 # A portable tarball of the program folder, in $(BUILD)/packages/.
 package: build
