@@ -15,13 +15,13 @@ prefix="$work/pre fix \$x"          # a blank and a dollar sign on purpose
 export PREFIX="$prefix"
 data="$prefix/share"
 id=org.example.LumboTimer
-# No package may be installed: sudo and apt-get are not there for this test.
-mkdir -p "$work/no-root"
-for tool in sudo apt-get; do
-    printf '#!/bin/sh\necho "%s called" >&2\nexit 99\n' "$tool" >"$work/no-root/$tool"
-    chmod +x "$work/no-root/$tool"
+# Neither looks for packages nor installs any: these tools note each call.
+mkdir -p "$work/no-packages"
+for tool in sudo apt-get dpkg-query; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 99\n' "$tool" "$work/package-tools-called" >"$work/no-packages/$tool"
+    chmod +x "$work/no-packages/$tool"
 done
-export PATH="$work/no-root:$PATH"
+export PATH="$work/no-packages:$PATH"
 
 # Someone else's files in the same folders must survive everything below.
 mkdir -p "$data/applications" "$data/icons/hicolor/48x48/apps"
@@ -114,4 +114,6 @@ if grep -q '^Exec=.*stage' "$stage$data/applications/$id.desktop"; then
 fi
 make -C "$source_dir" uninstall DESTDIR="$stage" >/dev/null
 same_lines "" "$(tree_of "$stage$prefix")" "staged files after a staged uninstall"
+[ ! -e "$work/package-tools-called" ] ||
+    fail "install or uninstall looked for packages: $(cat "$work/package-tools-called")"
 echo "install and uninstall: ok"
