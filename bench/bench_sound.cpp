@@ -49,28 +49,6 @@ private:
     QString m_file;
 };
 
-class ExpiringView : public CountdownView {
-public:
-    ExpiringView(ExpiryControls &controls, SoundOutput &sound) : m_controls(controls), m_sound(sound) { }
-    QString hoursText() const override { return QStringLiteral("0"); }
-    QString minutesText() const override { return QStringLiteral("0"); }
-    QString secondsText() const override { return QStringLiteral("1"); }
-    void setTimeDisplay(const QString &) override { }
-    void setStartCaption(const QString &) override { }
-    void setPauseCaption(const QString &) override { }
-    void setPauseEnabled(bool) override { }
-    void StopSound() override { m_sound.StopSound(); }
-    void EnableInputs(bool) override { }
-    void restoreAndBringToFront() override { }
-    void doActions() override { DoActions(m_controls, m_sound, m_shutdown, m_starter); }
-
-private:
-    ExpiryControls &m_controls;
-    SoundOutput &m_sound;
-    RecordingShutdown m_shutdown;
-    RecordingStarter m_starter;
-};
-
 double residentMegabytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -92,9 +70,10 @@ void waitMs(int ms)
 
 // One expiry: returns the milliseconds from the tick to the first loud sample,
 // or a negative value when nothing was heard within two seconds.
-double oneExpiry(Countdown &countdown, SinkCapture &sink)
+double oneExpiry(Countdown &countdown, SoundOutput &sound, SinkCapture &sink)
 {
-    countdown.BtnStartClick(); // a one-second countdown; the tick comes from us
+    sound.StopSound();                                                                      // as START does
+    countdown.BtnStartClick(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")); // the tick comes from us
     const auto tick = Clock::now();
     countdown.TimerTimer();
     QElapsedTimer waited;
@@ -158,13 +137,15 @@ int main(int argc, char **argv)
     }
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
     SoundOnlyControls controls(gong);
-    ExpiringView view(controls, sound);
-    Countdown countdown(view);
+    RecordingShutdown shutdown;
+    RecordingStarter starter;
+    Countdown countdown;
+    QObject::connect(&countdown, &Countdown::expired, [&] { DoActions(controls, sound, shutdown, starter); });
     waitMs(300); // let the sink's backlog go by
 
     if (firstSoundOnly) {
         const double rssBefore = residentMegabytes();
-        const double first = oneExpiry(countdown, sink);
+        const double first = oneExpiry(countdown, sound, sink);
         waitMs(300);
         const double rssAfter = residentMegabytes();
         sound.StopSound();
@@ -184,12 +165,12 @@ int main(int argc, char **argv)
     }
 
     // Once the player exists.
-    oneExpiry(countdown, sink);
+    oneExpiry(countdown, sound, sink);
     std::vector<double> later;
     for (int run = 0; run < 15; ++run) {
         sound.StopSound();
         waitMs(400); // silence again at the sink
-        const double latency = oneExpiry(countdown, sink);
+        const double latency = oneExpiry(countdown, sound, sink);
         if (latency >= 0)
             later.push_back(latency);
         waitMs(300);

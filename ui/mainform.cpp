@@ -36,12 +36,20 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_countdown(*this, this)
+      m_services(services), m_countdown(this)
 {
     FrmMain = this;
     setupUi(this);
     finishDesign();
     connectControls();
+    connect(&m_countdown, &Countdown::stateChanged, this, &TFrmMain::showCountdownState);
+    connect(&m_countdown, &Countdown::displayTextChanged, LaZeit, &QLabel::setText);
+    connect(&m_countdown, &Countdown::expired, this, [this] {
+        restoreAndBringToFront();
+        LaZeit->setText(QStringLiteral("Der Timer ist abgelaufen!"));
+        showCountdownState(Countdown::State::Idle);
+        doActions();
+    });
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     // A sound that fails only after the expiry's steps went on is reported like any other error.
     m_services.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
@@ -252,9 +260,23 @@ void TFrmMain::EnableInputs(bool Enabled)
         BtnStop->setFocus();
 }
 
+void TFrmMain::showCountdownState(Countdown::State state)
+{
+    const bool counting = state != Countdown::State::Idle;
+    BtnStop->setText(state == Countdown::State::Paused ? QStringLiteral("Weiter") : QStringLiteral("Pause"));
+    BtnStop->setEnabled(counting);
+    BtnStart->setText(counting ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    // Only a start, a stop or the expiry changes the inputs; pausing leaves them.
+    const bool wasCounting = m_shownState != Countdown::State::Idle;
+    m_shownState = state;
+    if (counting != wasCounting)
+        EnableInputs(!counting);
+}
+
 void TFrmMain::BtnStartClick()
 {
-    m_countdown.BtnStartClick();
+    StopSound();
+    m_countdown.BtnStartClick(EdStunden->text(), EdMinuten->text(), EdSekunden->text());
     if (!m_countdown.isRunning())
         return;
     // A new countdown: the last expiry's notification has served its purpose.

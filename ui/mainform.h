@@ -33,7 +33,7 @@ struct MainWindowServices {
     DesktopNotification &notification;
 };
 
-class TFrmMain : public QMainWindow, public Ui::TFrmMain, private CountdownView, private ExpiryControls {
+class TFrmMain : public QMainWindow, public Ui::TFrmMain, private ExpiryControls {
     Q_OBJECT
 public:
     explicit TFrmMain(const MainWindowServices &services, QWidget *parent = nullptr);
@@ -52,11 +52,11 @@ public:
 
     void GetOptions(TOptions &Options) const;
     void SetOptions(TOptions Options);
-    void EnableInputs(bool Enabled) override;
+    void EnableInputs(bool Enabled);
 
     void BtnStartClick();
     void BtnStopClick();
-    void StopSound() override; // harmless in every state, never throws
+    void StopSound(); // harmless in every state, never throws
     Countdown &countdown() { return m_countdown; }
 
     // The default sound file: the executable's folder + "gong.wav".
@@ -76,16 +76,10 @@ private:
     void BtnSoundAbspielenClick();
     void BtnProgStartenClick();
 
-    // CountdownView
-    QString hoursText() const override { return EdStunden->text(); }
-    QString minutesText() const override { return EdMinuten->text(); }
-    QString secondsText() const override { return EdSekunden->text(); }
-    void setTimeDisplay(const QString &text) override { LaZeit->setText(text); }
-    void setStartCaption(const QString &caption) override { BtnStart->setText(caption); }
-    void setPauseCaption(const QString &caption) override { BtnStop->setText(caption); }
-    void setPauseEnabled(bool enabled) override { BtnStop->setEnabled(enabled); }
-    void restoreAndBringToFront() override;
-    void doActions() override;
+    // The buttons' captions and the inputs for each state of the countdown.
+    void showCountdownState(Countdown::State state);
+    void restoreAndBringToFront();
+    void doActions();
 
     // ExpiryControls
     void setWindowStateNormal() override;
@@ -102,6 +96,7 @@ private:
 
     const MainWindowServices m_services;
     Countdown m_countdown;
+    Countdown::State m_shownState = Countdown::State::Idle;
     QDialog *m_about = nullptr;
     QDialog *m_help = nullptr;
     WindowMaker m_makeAbout;

@@ -12,11 +12,18 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct RecordingSound : SoundOutput {
     QStringList calls;
-    void PlaySound(const QString &fileName) override { calls << "play:" + fileName; }
+    std::function<void()> duringPlay; // what else happens while the sound opens
+    void PlaySound(const QString &fileName) override
+    {
+        calls << "play:" + fileName;
+        if (duringPlay)
+            duringPlay();
+    }
     void StopSound() override { calls << "stop"; }
 };
 
@@ -51,7 +58,13 @@ struct ScriptedChooser : FileChooser {
 
 struct RecordingNotification : DesktopNotification {
     QStringList calls;
-    void show(const QString &summary, const QString &body) override { calls << "show:" + summary + "|" + body; }
+    std::function<void()> duringShow;
+    void show(const QString &summary, const QString &body) override
+    {
+        calls << "show:" + summary + "|" + body;
+        if (duringShow)
+            duringShow();
+    }
     void withdraw() override { calls << "withdraw"; }
     void withdrawAtExit() override { calls << "withdrawAtExit"; }
 };
