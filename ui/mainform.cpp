@@ -30,6 +30,9 @@ namespace {
 // Designed as "Lumbo Timer"; the caption while it runs is this one.
 const QString kRunCaption = QStringLiteral("qd7 - Timer [2005-06-27a]");
 
+// The display at expiry, and the notification's title.
+const QString kExpiredText = QStringLiteral("Der Timer ist abgelaufen!");
+
 } // namespace
 
 TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
@@ -44,12 +47,7 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     connectControls();
     connect(&m_countdown, &Countdown::stateChanged, this, &TFrmMain::showCountdownState);
     connect(&m_countdown, &Countdown::displayTextChanged, LaZeit, &QLabel::setText);
-    connect(&m_countdown, &Countdown::expired, this, [this] {
-        restoreAndBringToFront();
-        LaZeit->setText(QStringLiteral("Der Timer ist abgelaufen!"));
-        showCountdownState(Countdown::State::Idle);
-        doActions();
-    });
+    connect(&m_countdown, &Countdown::expired, this, &TFrmMain::runExpirySteps);
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     // A sound that fails only after the expiry's steps went on is reported like any other error.
     m_services.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
@@ -279,7 +277,8 @@ void TFrmMain::BtnStartClick()
     m_countdown.BtnStartClick(EdStunden->text(), EdMinuten->text(), EdSekunden->text());
     if (!m_countdown.isRunning())
         return;
-    // A new countdown: the last expiry's notification has served its purpose.
+    // A new countdown: the last expiry's notification (runExpirySteps) has
+    // served its purpose.
     m_services.notification.withdraw();
     // The inputs stay disabled until the expiry, so the sound due then is
     // known now: the sound output gets ready for it (without opening the
@@ -355,22 +354,23 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFrmMain::restoreAndBringToFront()
+void TFrmMain::runExpirySteps()
 {
+    // 1. The countdown has stopped its timer; it is idle when it tells the expiry.
+    // 2. The window comes back and to the front.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-    // Where the desktop does not let a program raise its window over the
-    // user's (Wayland, focus-stealing prevention), the window still asks for
-    // attention, and a notification says why.
+    // 3. Where the desktop does not let a program raise its window over the
+    //    user's (Wayland, focus-stealing prevention), the window asks for attention,
     requestAttention(this);
-    m_services.notification.show(QStringLiteral("Der Timer ist abgelaufen!"),
-                                 ChkTextAusgeben->isChecked() ? EdText->text() : QString());
-}
-
-void TFrmMain::doActions()
-{
+    // 4. and a notification says why. It stays until the next START.
+    m_services.notification.show(kExpiredText, ChkTextAusgeben->isChecked() ? EdText->text() : QString());
+    // 5. The end on the screen: the display, the buttons, the inputs usable again.
+    LaZeit->setText(kExpiredText);
+    showCountdownState(Countdown::State::Idle);
+    // 6. The ticked actions, last: an unplayable sound ends the expiry there.
     DoActions(*this, m_services.sound, m_services.shutdown, m_services.programStarter);
 }
 

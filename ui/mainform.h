@@ -78,8 +78,8 @@ private:
 
     // The buttons' captions and the inputs for each state of the countdown.
     void showCountdownState(Countdown::State state);
-    void restoreAndBringToFront();
-    void doActions();
+    // Everything that happens when the time is up, in its order.
+    void runExpirySteps();
 
     // ExpiryControls
     void setWindowStateNormal() override;
