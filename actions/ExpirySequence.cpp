@@ -7,17 +7,17 @@
 void DoActions(ExpiryControls &controls, SoundOutput &sound, ComputerShutdown &shutdown, ProgramStarter &starter)
 {
     controls.setWindowStateNormal();
-    if (controls.isSoundChecked())
-        sound.PlaySound(controls.soundFileText());
-    if (controls.isRestartChecked())
+    if (controls.isTicked(ExpiryStep::Sound))
+        sound.PlaySound(controls.text(ExpiryText::SoundFile));
+    if (controls.isTicked(ExpiryStep::Restart))
         shutdown.ShutdownComputer(ShutdownFlags::ForcedRestart);
-    if (controls.isPowerOffChecked())
+    if (controls.isTicked(ExpiryStep::PowerOff))
         shutdown.ShutdownComputer(ShutdownFlags::ForcedPowerOff);
-    if (controls.isProgramChecked()) {
-        const QString parameters = controls.parameterText();
-        const QString program = controls.programText();
+    if (controls.isTicked(ExpiryStep::Program)) {
+        const QString parameters = controls.text(ExpiryText::Parameters);
+        const QString program = controls.text(ExpiryText::Program);
         starter.startProgram(program, parameters);
     }
-    if (controls.isMessageChecked())
-        controls.showInformation(controls.messageText());
+    if (controls.isTicked(ExpiryStep::Message))
+        controls.showInformation(controls.text(ExpiryText::Message));
 }

@@ -34,15 +34,8 @@ class SoundOnlyControls : public ExpiryControls {
 public:
     explicit SoundOnlyControls(QString file) : m_file(std::move(file)) { }
     void setWindowStateNormal() override { }
-    bool isSoundChecked() const override { return true; }
-    QString soundFileText() const override { return m_file; }
-    bool isRestartChecked() const override { return false; }
-    bool isPowerOffChecked() const override { return false; }
-    bool isProgramChecked() const override { return false; }
-    QString programText() const override { return {}; }
-    QString parameterText() const override { return {}; }
-    bool isMessageChecked() const override { return false; }
-    QString messageText() const override { return {}; }
+    bool isTicked(ExpiryStep step) const override { return step == ExpiryStep::Sound; }
+    QString text(ExpiryText edit) const override { return edit == ExpiryText::SoundFile ? m_file : QString(); }
     void showInformation(const QString &) override { }
 
 private:

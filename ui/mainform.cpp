@@ -43,6 +43,7 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
 {
     FrmMain = this;
     setupUi(this);
+    listInputs();
     finishDesign();
     connectControls();
     connect(&m_countdown, &Countdown::stateChanged, this, &TFrmMain::showCountdownState);
@@ -60,6 +61,45 @@ TFrmMain::~TFrmMain()
         FrmMain = nullptr;
 }
 
+// The one table of the window's inputs; a new expiry step adds its row here.
+void TFrmMain::listInputs()
+{
+    m_timeInputs = {
+        {EdStunden, LaStunden, &TOptions::Stunden},
+        {EdMinuten, LaMinuten, &TOptions::Minuten},
+        {EdSekunden, LaSekunden, &TOptions::Sekunden},
+    };
+    using S = ExpiryStep;
+    using T = ExpiryText;
+    m_expiryInputs = {
+        {S::Sound,
+         ChkSoundAbspielen,
+         &TOptions::isSound,
+         {{T::SoundFile, EdSoundAbspielen, &TOptions::SoundFile}},
+         {BtnSoundAbspielen}},
+        {S::Restart, ChkNeustarten, &TOptions::isNeustarten, {}, {}},
+        {S::PowerOff, ChkHerunterfahren, &TOptions::isHerunterfahren, {}, {}},
+        {S::Program,
+         ChkProgrammStarten,
+         &TOptions::isProgStarten,
+         {{T::Program, EdProgramm, &TOptions::ProgName}, {T::Parameters, EdParameter, &TOptions::ProgParameter}},
+         {LaName, LaParameter, BtnProgStarten}},
+        {S::Message, ChkTextAusgeben, &TOptions::isTextAusgeben, {{T::Message, EdText, &TOptions::Text}}, {}},
+    };
+}
+
+QList<QLineEdit *> TFrmMain::edits() const
+{
+    QList<QLineEdit *> all;
+    for (const TimeInput &input : m_timeInputs)
+        all << input.edit;
+    for (const ExpiryStepInputs &step : m_expiryInputs) {
+        for (const ExpiryStepInputs::Edit &edit : step.edits)
+            all << edit.edit;
+    }
+    return all;
+}
+
 // What a form file cannot say: fonts by pixel size with their stand-ins,
 // labels sized to their caption, the pictures, the input rules and the looks.
 void TFrmMain::finishDesign()
@@ -68,10 +108,10 @@ void TFrmMain::finishDesign()
     layout()->setSizeConstraint(QLayout::SetFixedSize); // not resizable, no maximise
     for (QLabel *label : {LaName, LaParameter, LaStunden, LaMinuten, LaSekunden})
         label->adjustSize();
-    for (QLineEdit *edit : {EdSoundAbspielen, EdProgramm, EdParameter, EdText, EdStunden, EdMinuten, EdSekunden})
+    for (QLineEdit *edit : edits())
         edit->setCursorPosition(0);
-    for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden})
-        edit->setValidator(new TimeEditLimit(edit));
+    for (const TimeInput &input : m_timeInputs)
+        input.edit->setValidator(new TimeEditLimit(input.edit));
 
     BtnStart->setIcon(QIcon(assetPixmap(QStringLiteral(":/ui/start-glyph.png"), "PNG")));
     QPixmap banner = assetPixmap(QStringLiteral(":/ui/banner.png"), "PNG");
@@ -101,10 +141,10 @@ void TFrmMain::finishDesign()
 void TFrmMain::connectControls()
 {
     // Every change of an input, by the user or the program, saves the options.
-    for (QLineEdit *edit : {EdSoundAbspielen, EdProgramm, EdParameter, EdText, EdStunden, EdMinuten, EdSekunden})
+    for (QLineEdit *edit : edits())
         connectGuarded(edit, &QLineEdit::textChanged, this, [this] { InputChange(); });
-    for (QCheckBox *box : {ChkSoundAbspielen, ChkNeustarten, ChkHerunterfahren, ChkProgrammStarten, ChkTextAusgeben})
-        connectGuarded(box, &QCheckBox::toggled, this, [this] { InputChange(); });
+    for (const ExpiryStepInputs &step : m_expiryInputs)
+        connectGuarded(step.box, &QCheckBox::toggled, this, [this] { InputChange(); });
 
     connectGuarded(BtnSoundAbspielen, &QPushButton::clicked, this, [this] { BtnSoundAbspielenClick(); });
     connectGuarded(BtnProgStarten, &QPushButton::clicked, this, [this] { BtnProgStartenClick(); });
@@ -202,48 +242,42 @@ void TFrmMain::GetOptions(TOptions &Options) const
 {
     TOptions filled;
     filled.Name = kOptionsName;
-    filled.Stunden = StrToInt(EdStunden->text());
-    filled.Minuten = StrToInt(EdMinuten->text());
-    filled.Sekunden = StrToInt(EdSekunden->text());
-    filled.isSound = ChkSoundAbspielen->isChecked();
-    filled.SoundFile = EdSoundAbspielen->text();
-    filled.isNeustarten = ChkNeustarten->isChecked();
-    filled.isHerunterfahren = ChkHerunterfahren->isChecked();
-    filled.isProgStarten = ChkProgrammStarten->isChecked();
-    filled.ProgName = EdProgramm->text();
-    filled.ProgParameter = EdParameter->text();
-    filled.isTextAusgeben = ChkTextAusgeben->isChecked();
-    filled.Text = EdText->text();
+    for (const TimeInput &input : m_timeInputs) // first: a time that does not convert stops the rest
+        filled.*input.field = StrToInt(input.edit->text());
+    for (const ExpiryStepInputs &step : m_expiryInputs) {
+        filled.*step.ticked = step.box->isChecked();
+        for (const ExpiryStepInputs::Edit &edit : step.edits)
+            std::visit([&](auto field) { filled.*field = edit.edit->text(); }, edit.field);
+    }
     Options = filled; // a fill that fails leaves the caller's record untouched
 }
 
 void TFrmMain::SetOptions(TOptions Options)
 {
-    EdStunden->setText(QString::number(Options.Stunden));
-    EdMinuten->setText(QString::number(Options.Minuten));
-    EdSekunden->setText(QString::number(Options.Sekunden));
-    ChkSoundAbspielen->setChecked(Options.isSound);
-    EdSoundAbspielen->setText(Options.SoundFile.toQString());
-    ChkNeustarten->setChecked(Options.isNeustarten);
-    ChkHerunterfahren->setChecked(Options.isHerunterfahren);
-    ChkProgrammStarten->setChecked(Options.isProgStarten);
-    EdProgramm->setText(Options.ProgName.toQString());
-    EdParameter->setText(Options.ProgParameter.toQString());
-    ChkTextAusgeben->setChecked(Options.isTextAusgeben);
-    EdText->setText(Options.Text.toQString());
-    for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden, EdSoundAbspielen, EdProgramm, EdParameter, EdText})
+    for (const TimeInput &input : m_timeInputs)
+        input.edit->setText(QString::number(Options.*input.field));
+    for (const ExpiryStepInputs &step : m_expiryInputs) {
+        step.box->setChecked(Options.*step.ticked);
+        for (const ExpiryStepInputs::Edit &edit : step.edits)
+            std::visit([&](auto field) { edit.edit->setText((Options.*field).toQString()); }, edit.field);
+    }
+    for (QLineEdit *edit : edits())
         edit->setCursorPosition(0);
 }
 
 void TFrmMain::EnableInputs(bool Enabled)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             GrZeit, LaStunden, LaMinuten, LaSekunden, GrAktion, ChkSoundAbspielen, BtnSoundAbspielen, ChkNeustarten,
-             ChkHerunterfahren, ChkProgrammStarten, LaName, LaParameter, BtnProgStarten, ChkTextAusgeben})
+    QList<QWidget *> controls{GrZeit};
+    for (const TimeInput &input : m_timeInputs)
+        controls << input.label;
+    controls << GrAktion;
+    for (const ExpiryStepInputs &step : m_expiryInputs)
+        controls << step.box << step.companions;
+    for (QWidget *w : controls)
         w->setEnabled(Enabled);
     // Enabled edits have the window background, disabled ones the button face.
     const QColor background = QApplication::palette().color(Enabled ? QPalette::Base : QPalette::Button);
-    for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden, EdSoundAbspielen, EdProgramm, EdParameter, EdText}) {
+    for (QLineEdit *edit : edits()) {
         edit->setEnabled(Enabled);
         QPalette palette = edit->palette();
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -283,7 +317,7 @@ void TFrmMain::BtnStartClick()
     // The inputs stay disabled until the expiry, so the sound due then is
     // known now: the sound output gets ready for it (without opening the
     // file), once START has been drawn, so that it is heard on time.
-    if (ChkSoundAbspielen->isChecked() && isPlayableSoundFile(EdSoundAbspielen->text())) {
+    if (isTicked(ExpiryStep::Sound) && isPlayableSoundFile(text(ExpiryText::SoundFile))) {
         QTimer::singleShot(50, this, [this] {
             if (m_countdown.isRunning())
                 m_services.sound.PrepareSound();
@@ -366,7 +400,7 @@ void TFrmMain::runExpirySteps()
     //    user's (Wayland, focus-stealing prevention), the window asks for attention,
     requestAttention(this);
     // 4. and a notification says why. It stays until the next START.
-    m_services.notification.show(kExpiredText, ChkTextAusgeben->isChecked() ? EdText->text() : QString());
+    m_services.notification.show(kExpiredText, isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString());
     // 5. The end on the screen: the display, the buttons, the inputs usable again.
     LaZeit->setText(kExpiredText);
     showCountdownState(Countdown::State::Idle);
@@ -378,6 +412,26 @@ void TFrmMain::setWindowStateNormal()
 {
     if (isVisible() && (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         showNormal();
+}
+
+bool TFrmMain::isTicked(ExpiryStep step) const
+{
+    for (const ExpiryStepInputs &inputs : m_expiryInputs) {
+        if (inputs.step == step)
+            return inputs.box->isChecked();
+    }
+    return false;
+}
+
+QString TFrmMain::text(ExpiryText wanted) const
+{
+    for (const ExpiryStepInputs &step : m_expiryInputs) {
+        for (const ExpiryStepInputs::Edit &edit : step.edits) {
+            if (edit.text == wanted)
+                return edit.edit->text();
+        }
+    }
+    return {};
 }
 
 void TFrmMain::showInformation(const QString &text)

@@ -13,9 +13,11 @@
 #include "settings/UTypen.h"
 #include "ui_mainform.h"
 
+#include <QList>
 #include <QMainWindow>
 
 #include <functional>
+#include <variant>
 
 class QDialog;
 class ComputerShutdown;
@@ -31,6 +33,32 @@ struct MainWindowServices {
     ProgramStarter &programStarter;
     FileChooser &fileChooser;
     DesktopNotification &notification;
+};
+
+// A text field of the options record.
+using TextField = std::variant<FixedText<150> TOptions::*, FixedText<255> TOptions::*>;
+
+// A time input: its edit, its label and the record's field for it.
+struct TimeInput {
+    QLineEdit *edit;
+    QLabel *label;
+    qint32 TOptions::*field;
+};
+
+// The inputs of one expiry step: its check box with the record's flag, its
+// edits with the record's texts, and the buttons and labels that are usable
+// together with them.
+struct ExpiryStepInputs {
+    struct Edit {
+        ExpiryText text;
+        QLineEdit *edit;
+        TextField field;
+    };
+    ExpiryStep step;
+    QCheckBox *box;
+    bool TOptions::*ticked;
+    QList<Edit> edits;           // in the record's order
+    QList<QWidget *> companions; // in the order they are enabled
 };
 
 class TFrmMain : public QMainWindow, public Ui::TFrmMain, private ExpiryControls {
@@ -49,6 +77,13 @@ public:
     // The windows, made now if not yet; null when there is none to show.
     QDialog *aboutWindow();
     QDialog *helpWindow();
+
+    // The window's inputs, in the record's order: the time, then one row for
+    // each expiry step in the order of the steps. These two tables drive
+    // connecting the inputs, EnableInputs, GetOptions, SetOptions and what
+    // the expiry reads.
+    const QList<TimeInput> &timeInputs() const { return m_timeInputs; }
+    const QList<ExpiryStepInputs> &expiryStepInputs() const { return m_expiryInputs; }
 
     void GetOptions(TOptions &Options) const;
     void SetOptions(TOptions Options);
@@ -69,6 +104,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void listInputs();
+    QList<QLineEdit *> edits() const; // the time's first, then the steps'
     void finishDesign();
     void connectControls();
     void FormCreate();
@@ -83,18 +120,13 @@ private:
 
     // ExpiryControls
     void setWindowStateNormal() override;
-    bool isSoundChecked() const override { return ChkSoundAbspielen->isChecked(); }
-    QString soundFileText() const override { return EdSoundAbspielen->text(); }
-    bool isRestartChecked() const override { return ChkNeustarten->isChecked(); }
-    bool isPowerOffChecked() const override { return ChkHerunterfahren->isChecked(); }
-    bool isProgramChecked() const override { return ChkProgrammStarten->isChecked(); }
-    QString programText() const override { return EdProgramm->text(); }
-    QString parameterText() const override { return EdParameter->text(); }
-    bool isMessageChecked() const override { return ChkTextAusgeben->isChecked(); }
-    QString messageText() const override { return EdText->text(); }
+    bool isTicked(ExpiryStep step) const override;
+    QString text(ExpiryText edit) const override;
     void showInformation(const QString &text) override;
 
     const MainWindowServices m_services;
+    QList<TimeInput> m_timeInputs;
+    QList<ExpiryStepInputs> m_expiryInputs;
     Countdown m_countdown;
     Countdown::State m_shownState = Countdown::State::Idle;
     QDialog *m_about = nullptr;

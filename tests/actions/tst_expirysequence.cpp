@@ -31,18 +31,30 @@ public:
     QString soundFile = QStringLiteral("gong.wav");
     QString programName = QStringLiteral("prog");
     QString parameters = QStringLiteral("params");
-    QString text = QStringLiteral("Zeit!");
+    QString messageText = QStringLiteral("Zeit!");
 
     void setWindowStateNormal() override { m_log(QStringLiteral("window normal")); }
-    bool isSoundChecked() const override { return read(QStringLiteral("sound box"), sound); }
-    QString soundFileText() const override { return read(QStringLiteral("sound file"), soundFile); }
-    bool isRestartChecked() const override { return read(QStringLiteral("restart box"), restart); }
-    bool isPowerOffChecked() const override { return read(QStringLiteral("power-off box"), powerOff); }
-    bool isProgramChecked() const override { return read(QStringLiteral("program box"), program); }
-    QString programText() const override { return read(QStringLiteral("program"), programName); }
-    QString parameterText() const override { return read(QStringLiteral("parameters"), parameters); }
-    bool isMessageChecked() const override { return read(QStringLiteral("message box"), message); }
-    QString messageText() const override { return read(QStringLiteral("message"), text); }
+    bool isTicked(ExpiryStep step) const override
+    {
+        switch (step) {
+        case ExpiryStep::Sound: return read(QStringLiteral("sound box"), sound);
+        case ExpiryStep::Restart: return read(QStringLiteral("restart box"), restart);
+        case ExpiryStep::PowerOff: return read(QStringLiteral("power-off box"), powerOff);
+        case ExpiryStep::Program: return read(QStringLiteral("program box"), program);
+        case ExpiryStep::Message: return read(QStringLiteral("message box"), message);
+        }
+        return false;
+    }
+    QString text(ExpiryText edit) const override
+    {
+        switch (edit) {
+        case ExpiryText::SoundFile: return read(QStringLiteral("sound file"), soundFile);
+        case ExpiryText::Program: return read(QStringLiteral("program"), programName);
+        case ExpiryText::Parameters: return read(QStringLiteral("parameters"), parameters);
+        case ExpiryText::Message: return read(QStringLiteral("message"), messageText);
+        }
+        return {};
+    }
     void showInformation(const QString &text) override { m_log(QStringLiteral("show '%1'").arg(text)); }
 
 private:
@@ -181,7 +193,7 @@ void TestExpirySequence::eachStepReadsTheWindowWhenItIsReached()
         controls.restart = false;
         controls.message = true;
         controls.programName = QString();
-        controls.text = QString();
+        controls.messageText = QString();
     };
     FakeShutdown shutdown(log);
     FakeStarter starter(log);

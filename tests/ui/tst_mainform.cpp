@@ -125,6 +125,7 @@ private slots:
     void expiryMessageFitsOnTheScreen_data();
     void expiryMessageFitsOnTheScreen();
     void layoutAndMenu();
+    void everyInputIsInTheTables();
     void groupBoxCaptionSitsInTheFrameLine_data();
     void groupBoxCaptionSitsInTheFrameLine();
     void programMenuShowsItsSeparatorLine();
@@ -840,6 +841,78 @@ void TestMainForm::layoutAndMenu()
         seen << current->objectName();
     }
     QCOMPARE(seen, expected); // BtnStop is disabled while idle and so is skipped
+}
+
+void TestMainForm::everyInputIsInTheTables()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+
+    // One row for each expiry step, in the order the steps run.
+    QList<ExpiryStep> steps;
+    for (const ExpiryStepInputs &row : w.expiryStepInputs())
+        steps << row.step;
+    QCOMPARE(steps, QList<ExpiryStep>(std::begin(kExpirySteps), std::end(kExpirySteps)));
+
+    // Every check box and edit of the window is in a table, each once, and
+    // every text the expiry reads has its edit.
+    QList<QWidget *> listed;
+    QList<ExpiryText> texts;
+    for (const TimeInput &input : w.timeInputs())
+        listed << input.edit;
+    for (const ExpiryStepInputs &row : w.expiryStepInputs()) {
+        QVERIFY(w.GrAktion->isAncestorOf(row.box));
+        listed << row.box;
+        for (const ExpiryStepInputs::Edit &edit : row.edits) {
+            QVERIFY(w.GrAktion->isAncestorOf(edit.edit));
+            listed << edit.edit;
+            texts << edit.text;
+        }
+    }
+    QCOMPARE(
+        texts,
+        QList<ExpiryText>({ExpiryText::SoundFile, ExpiryText::Program, ExpiryText::Parameters, ExpiryText::Message}));
+    QList<QWidget *> inputs;
+    for (QWidget *input : w.findChildren<QCheckBox *>())
+        inputs << input;
+    for (QWidget *input : w.findChildren<QLineEdit *>())
+        inputs << input;
+    const auto byName = [](QWidget *a, QWidget *b) { return a->objectName() < b->objectName(); };
+    std::sort(inputs.begin(), inputs.end(), byName);
+    std::sort(listed.begin(), listed.end(), byName);
+    QCOMPARE(listed, inputs);
+
+    // The tab sequence goes through the steps' rows in their order, each
+    // row's controls together, then the time, then START.
+    const auto nextTabStop = [](QWidget *from) {
+        do
+            from = from->nextInFocusChain();
+        while (!(from->focusPolicy() & Qt::TabFocus) || !from->isEnabled() || !from->isVisible());
+        return from;
+    };
+    QWidget *next = w.expiryStepInputs().first().box;
+    for (const ExpiryStepInputs &row : w.expiryStepInputs()) {
+        QCOMPARE(next, static_cast<QWidget *>(row.box));
+        QList<QWidget *> controls{row.box};
+        for (const ExpiryStepInputs::Edit &edit : row.edits)
+            controls << edit.edit;
+        controls << row.companions;
+        QList<QWidget *> focusable;
+        for (QWidget *control : controls) {
+            if (control->focusPolicy() & Qt::TabFocus)
+                focusable << control;
+        }
+        while (focusable.removeOne(next))
+            next = nextTabStop(next);
+        if (!focusable.isEmpty())
+            QFAIL(qPrintable(focusable.first()->objectName() + " is not reached in its row"));
+    }
+    for (const TimeInput &input : w.timeInputs()) {
+        QCOMPARE(next, static_cast<QWidget *>(input.edit));
+        next = nextTabStop(next);
+    }
+    QCOMPARE(next, static_cast<QWidget *>(w.BtnStart));
 }
 
 namespace {
