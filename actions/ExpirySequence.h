@@ -4,8 +4,17 @@
 #include <QString>
 
 class ComputerShutdown;
+class DesktopNotification;
 class ProgramStarter;
 class SoundOutput;
+
+// The services the expiry hands its work to; they outlive every expiry.
+struct ExpiryServices {
+    SoundOutput &sound;
+    ComputerShutdown &shutdown;
+    ProgramStarter &programStarter;
+    DesktopNotification &notification;
+};
 
 // The actions, each with its check box, in the order they run.
 enum class ExpiryStep { Sound, Restart, PowerOff, Program, Message };
@@ -32,4 +41,4 @@ public:
 // Window state normal; sound; restart; power-off; program; message. Results
 // are ignored; only a sound file that cannot be opened throws (EMCIDeviceError)
 // and so ends the sequence.
-void DoActions(ExpiryControls &controls, SoundOutput &sound, ComputerShutdown &shutdown, ProgramStarter &starter);
+void DoActions(ExpiryControls &controls, const ExpiryServices &services);

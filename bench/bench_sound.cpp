@@ -7,11 +7,9 @@
 // later ones in this one. Runs under scripts/with-test-services.
 
 #include "SinkCapture.h"
-#include "StandInServices.h"
+#include "StandInActions.h"
 
 #include "actions/ExpirySequence.h"
-#include "actions/ProgramStart.h"
-#include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
 #include "countdown/Countdown.h"
 
@@ -28,19 +26,6 @@
 namespace {
 
 using Clock = SinkCapture::Clock;
-
-// Only the sound box is ticked; the other services would never be reached.
-class SoundOnlyControls : public ExpiryControls {
-public:
-    explicit SoundOnlyControls(QString file) : m_file(std::move(file)) { }
-    void setWindowStateNormal() override { }
-    bool isTicked(ExpiryStep step) const override { return step == ExpiryStep::Sound; }
-    QString text(ExpiryText edit) const override { return edit == ExpiryText::SoundFile ? m_file : QString(); }
-    void showInformation(const QString &) override { }
-
-private:
-    QString m_file;
-};
 
 double residentMegabytes()
 {
@@ -129,11 +114,14 @@ int main(int argc, char **argv)
         return 1;
     }
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
-    SoundOnlyControls controls(gong);
-    RecordingShutdown shutdown;
-    RecordingStarter starter;
+    // Only the sound box is ticked; the other services are never reached.
+    StandInControls controls;
+    controls.ticked[ExpiryStep::Sound] = true;
+    controls.texts[ExpiryText::SoundFile] = gong;
+    StandInExpiryServices standIns;
+    const ExpiryServices services = standIns.expiryServices({.sound = &sound});
     Countdown countdown;
-    QObject::connect(&countdown, &Countdown::expired, [&] { DoActions(controls, sound, shutdown, starter); });
+    QObject::connect(&countdown, &Countdown::expired, [&] { DoActions(controls, services); });
     waitMs(300); // let the sink's backlog go by
 
     if (firstSoundOnly) {

@@ -51,7 +51,7 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     connect(&m_countdown, &Countdown::expired, this, &TFrmMain::runExpirySteps);
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     // A sound that fails only after the expiry's steps went on is reported like any other error.
-    m_services.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
+    m_services.expiry.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
     guarded([this] { FormCreate(); });
 }
 
@@ -313,14 +313,14 @@ void TFrmMain::BtnStartClick()
         return;
     // A new countdown: the last expiry's notification (runExpirySteps) has
     // served its purpose.
-    m_services.notification.withdraw();
+    m_services.expiry.notification.withdraw();
     // The inputs stay disabled until the expiry, so the sound due then is
     // known now: the sound output gets ready for it (without opening the
     // file), once START has been drawn, so that it is heard on time.
     if (isTicked(ExpiryStep::Sound) && isPlayableSoundFile(text(ExpiryText::SoundFile))) {
         QTimer::singleShot(50, this, [this] {
             if (m_countdown.isRunning())
-                m_services.sound.PrepareSound();
+                m_services.expiry.sound.PrepareSound();
         });
     }
 }
@@ -332,7 +332,7 @@ void TFrmMain::BtnStopClick()
 
 void TFrmMain::StopSound()
 {
-    m_services.sound.StopSound();
+    m_services.expiry.sound.StopSound();
 }
 
 void TFrmMain::BtnSoundAbspielenClick()
@@ -400,12 +400,13 @@ void TFrmMain::runExpirySteps()
     //    user's (Wayland, focus-stealing prevention), the window asks for attention,
     requestAttention(this);
     // 4. and a notification says why. It stays until the next START.
-    m_services.notification.show(kExpiredText, isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString());
+    m_services.expiry.notification.show(kExpiredText,
+                                        isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString());
     // 5. The end on the screen: the display, the buttons, the inputs usable again.
     LaZeit->setText(kExpiredText);
     showCountdownState(Countdown::State::Idle);
     // 6. The ticked actions, last: an unplayable sound ends the expiry there.
-    DoActions(*this, m_services.sound, m_services.shutdown, m_services.programStarter);
+    DoActions(*this, m_services.expiry);
 }
 
 void TFrmMain::setWindowStateNormal()

@@ -11,6 +11,7 @@
 #include "actions/ExpirySequence.h"
 #include "countdown/Countdown.h"
 #include "settings/UTypen.h"
+#include "ui/MainWindowServices.h"
 #include "ui_mainform.h"
 
 #include <QList>
@@ -20,20 +21,6 @@
 #include <variant>
 
 class QDialog;
-class ComputerShutdown;
-class DesktopNotification;
-class FileChooser;
-class ProgramStarter;
-class SoundOutput;
-
-// The platform services the main window hands its work to; they outlive it.
-struct MainWindowServices {
-    SoundOutput &sound;
-    ComputerShutdown &shutdown;
-    ProgramStarter &programStarter;
-    FileChooser &fileChooser;
-    DesktopNotification &notification;
-};
 
 // A text field of the options record.
 using TextField = std::variant<FixedText<150> TOptions::*, FixedText<255> TOptions::*>;
