@@ -8,9 +8,18 @@ else()
     set(LUMBO_PLATFORM linux)
 endif()
 
+# The file store is three files on Linux, one per concern: reading, replacing,
+# and the metadata a replaced file keeps.
+set(LUMBO_FILE_STORE_windows FileStore_windows.cpp)
+set(LUMBO_FILE_STORE_linux FileRead_linux.cpp FileReplace_linux.cpp FileMetadata_linux.cpp FileMetadata_linux.h)
+
 function(lumbo_platform_sources target)
     foreach(service IN LISTS ARGN)
-        target_sources(${target} PRIVATE ${service}.h ${service}_${LUMBO_PLATFORM}.cpp)
+        if(service STREQUAL FileStore)
+            target_sources(${target} PRIVATE FileStore.h ${LUMBO_FILE_STORE_${LUMBO_PLATFORM}})
+        else()
+            target_sources(${target} PRIVATE ${service}.h ${service}_${LUMBO_PLATFORM}.cpp)
+        endif()
     endforeach()
 endfunction()
 

@@ -1,6 +1,6 @@
 #pragma once
-// Whole-file reads and crash-safe whole-file replacement, one file per
-// operating system (FileStore_linux.cpp, FileStore_windows.cpp).
+// Whole-file reads and crash-safe whole-file replacement, per operating
+// system (FileRead_linux.cpp, FileReplace_linux.cpp, FileStore_windows.cpp).
 
 #include <QByteArray>
 #include <QString>
