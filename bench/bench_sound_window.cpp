@@ -87,11 +87,11 @@ int oneRun(int argc, char **argv, bool idle, bool withSound)
     options.close();
 
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
-    ComputerShutdown shutdown;
-    ProgramStarter starter;
+    const auto shutdown = makeComputerShutdown();
+    const auto starter = makeProgramStarter();
     ScriptedChooser chooser;
     RecordingNotification notification;
-    TFrmMain window(MainWindowServices{sound, shutdown, starter, chooser, notification});
+    TFrmMain window(MainWindowServices{sound, *shutdown, *starter, chooser, notification});
     window.show();
     QElapsedTimer waited;
     waited.start();

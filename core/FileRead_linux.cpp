@@ -1,6 +1,6 @@
 // Reading a regular file whole, without ever opening a FIFO or a device.
 
-#include "core/FileStore.h"
+#include "core/FileStore_linux.h"
 
 #include <QFile>
 
@@ -60,7 +60,7 @@ qsizetype readSome(int fd, char *buffer, qsizetype room)
 
 } // namespace
 
-FileContents readRegularFile(const QString &path, qint64 maxBytes)
+FileContents LinuxFileStore::readRegularFile(const QString &path, qint64 maxBytes)
 {
     FileContents result;
     qint64 size = 0;

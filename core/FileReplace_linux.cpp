@@ -11,7 +11,7 @@
 // leftovers. Nothing here needs /proc.
 
 #include "core/FileMetadata_linux.h"
-#include "core/FileStore.h"
+#include "core/FileStore_linux.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -222,7 +222,7 @@ bool holdsAlready(const QByteArray &target, const struct stat &st, int folderFd,
 
 } // namespace
 
-bool replaceFileContents(const QString &path, QByteArrayView bytes)
+bool LinuxFileStore::replaceFileContents(const QString &path, QByteArrayView bytes)
 {
     const QByteArray target = followLinks(QFile::encodeName(path));
 

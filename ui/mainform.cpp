@@ -342,7 +342,7 @@ void TFrmMain::restoreAndBringToFront()
     // Where the desktop does not let a program raise its window over the
     // user's (Wayland, focus-stealing prevention), the window still asks for
     // attention, and a notification says why.
-    requestAttention(this);
+    makeWindowAttention()->requestAttention(this);
     m_services.notification.show(QStringLiteral("Der Timer ist abgelaufen!"),
                                  ChkTextAusgeben->isChecked() ? EdText->text() : QString());
 }

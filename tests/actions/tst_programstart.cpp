@@ -169,7 +169,7 @@ void TestProgramStart::programGetsTheArgumentsOfTheWindowsRules()
     QFETCH(QString, parameters);
     QFETCH(QStringList, arguments);
 
-    QVERIFY(startProgram(path(QStringLiteral("recorder.sh")), parameters));
+    QVERIFY(makeProgramStarter()->startProgram(path(QStringLiteral("recorder.sh")), parameters));
     QTRY_VERIFY(QFile::exists(m_programRecord));
     // The started program inherits the current folder.
     QCOMPARE(readRecord(m_programRecord), QStringList{m_dir.path()} + arguments);
@@ -193,7 +193,7 @@ void TestProgramStart::bareNameIsLookedUpOnThePath()
 {
     QFETCH(QString, name);
     QFETCH(bool, runs);
-    QCOMPARE(startProgram(name, QStringLiteral("x \"\"")), runs);
+    QCOMPARE(makeProgramStarter()->startProgram(name, QStringLiteral("x \"\"")), runs);
     if (runs) {
         QTRY_VERIFY(QFile::exists(m_programRecord));
         QCOMPARE(readRecord(m_programRecord), (QStringList{m_dir.path(), QStringLiteral("x"), QString()}));
@@ -226,7 +226,7 @@ void TestProgramStart::desktopOpensWhatIsNoProgram()
     QFETCH(QString, name);
     QFETCH(QString, handed);
     // The parameters are the program's; the desktop does not get them.
-    QVERIFY(startProgram(name, QStringLiteral("ignored parameters")));
+    QVERIFY(makeProgramStarter()->startProgram(name, QStringLiteral("ignored parameters")));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_desktopRecord), 10000);
     const QStringList opened = readRecord(m_desktopRecord);
     QCOMPARE(opened.size(), 1);
@@ -246,7 +246,7 @@ void TestProgramStart::nothingToStart_data()
 void TestProgramStart::nothingToStart()
 {
     QFETCH(QString, name);
-    QVERIFY(!startProgram(name, QStringLiteral("a b")));
+    QVERIFY(!makeProgramStarter()->startProgram(name, QStringLiteral("a b")));
     QTest::qWait(300);
     QVERIFY(!QFile::exists(m_desktopRecord));
     QVERIFY(!QFile::exists(m_programRecord));

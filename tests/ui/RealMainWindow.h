@@ -21,11 +21,11 @@
 
 struct RealMainWindow {
     SoundOutputLoader sound{QStringLiteral(LUMBO_SOUND_MODULE)};
-    ComputerShutdown shutdown;
-    ProgramStarter starter;
+    std::unique_ptr<ComputerShutdown> shutdown = makeComputerShutdown();
+    std::unique_ptr<ProgramStarter> starter = makeProgramStarter();
     ScriptedChooser chooser;
     RecordingNotification notification;
-    TFrmMain window{MainWindowServices{sound, shutdown, starter, chooser, notification}};
+    TFrmMain window{MainWindowServices{sound, *shutdown, *starter, chooser, notification}};
 };
 
 // Notes "title: text" of each message box, and when it was first seen, then
