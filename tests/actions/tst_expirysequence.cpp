@@ -9,7 +9,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput_qt.h"
-#include "ui/ExceptionReport.h"
+#include "core/Exceptions.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,7 +107,7 @@ private slots:
     void runsTheTickedStepsInOrder();
     void eachStepReadsTheWindowWhenItIsReached();
     void soundErrorEndsTheSequence();
-    void unplayableFileEndsTheSequenceThroughTheReport();
+    void unplayableFileEndsTheSequenceWithItsError();
 };
 
 void TestExpirySequence::runsTheTickedStepsInOrder_data()
@@ -207,7 +207,7 @@ void TestExpirySequence::soundErrorEndsTheSequence()
     QCOMPARE(log.entries.last(), QStringLiteral("play 'gong.wav'"));
 }
 
-void TestExpirySequence::unplayableFileEndsTheSequenceThroughTheReport()
+void TestExpirySequence::unplayableFileEndsTheSequenceWithItsError()
 {
     if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
         QSKIP(qPrintable(why));
@@ -224,13 +224,15 @@ void TestExpirySequence::unplayableFileEndsTheSequenceThroughTheReport()
     FakeShutdown shutdown(log);
     FakeStarter starter(log);
 
-    QStringList reports;
-    setExceptionReporter([&](const QString &report) { reports << report; });
-    guarded([&] { DoActions(controls, sound, shutdown, starter); });
-    setExceptionReporter(nullptr);
+    // The one error that leaves the sequence, for the window's error report.
+    QString error;
+    try {
+        DoActions(controls, sound, shutdown, starter);
+    } catch (const EMCIDeviceError &e) {
+        error = e.message();
+    }
 
-    QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports.first().contains(text), qPrintable(reports.first()));
+    QVERIFY2(error.contains(text), qPrintable(error));
     QCOMPARE(log.entries.last(), QStringLiteral("read sound file"));
 }
 
