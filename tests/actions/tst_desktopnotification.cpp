@@ -7,7 +7,7 @@
 
 #include "actions/DesktopNotification.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QIcon>
 #include <QJsonArray>
