@@ -86,9 +86,9 @@ int oneRun(int argc, char **argv, bool idle, bool withSound)
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
     const auto shutdown = makeComputerShutdown();
     const auto starter = makeProgramStarter();
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window(MainWindowServices{sound, *shutdown, *starter, chooser, notification});
+    StandInServices standIns; // for the file dialog and the notification
+    TFrmMain window(
+        standIns.windowServices({.sound = &sound, .shutdown = shutdown.get(), .programStarter = starter.get()}));
     window.show();
     QElapsedTimer waited;
     waited.start();

@@ -14,13 +14,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class MainWindowFixture : public TemporaryOptionsFile {
+class MainWindowFixture : public StandInServices, public TemporaryOptionsFile {
 public:
-    RecordingSound sound;
-    RecordingShutdown shutdown;
-    RecordingStarter starter;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
     QStringList reports;
     std::unique_ptr<TFrmMain> window;
 
@@ -38,7 +33,7 @@ public:
     QByteArray options() const { return read(); }
     TFrmMain &open()
     {
-        window = std::make_unique<TFrmMain>(MainWindowServices{sound, shutdown, starter, chooser, notification});
+        window = std::make_unique<TFrmMain>(windowServices());
         return *window;
     }
 };
