@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class MainWindowFixture : public StandInServices, public TemporaryOptionsFile {
+class MainWindowFixture : public TemporaryOptionsFile, public StandInServices {
 public:
     QStringList reports;
     std::unique_ptr<TFrmMain> window;
