@@ -1,22 +1,11 @@
 #include "core/Application.h"
 
+#include "core/FolderSeparator.h"
+
 QString applicationTitle()
 {
     return QStringLiteral("Lumbo Timer");
 }
-
-namespace {
-
-bool isFolderSeparator(QChar c)
-{
-#ifdef Q_OS_WIN
-    return c == u'\\' || c == u'/' || c == u':'; // "C:timer.exe" is in the drive's folder
-#else
-    return c == u'/'; // a name may hold "\\" and ":"
-#endif
-}
-
-} // namespace
 
 QString extractFilePath(const QString &path)
 {
