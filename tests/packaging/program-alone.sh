@@ -6,6 +6,8 @@
 source_dir=$1
 source "$(dirname "$0")/testlib.sh"
 unset MAKEFLAGS MFLAGS MAKELEVEL # ctest may run under make test
+# ccache belongs to the tests' side and is hidden below, so no launcher either.
+unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
 if [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null; then
     echo "needs root and unshare to hide the tests' programs: skipped"
     exit 0
