@@ -16,8 +16,8 @@ namespace {
 // Qt sizes the detail view's columns for English headers and sample values;
 // the German ones ("Größe", "Änderungsdatum", "WAV-Audio") need more. So the
 // size, type and date columns always fit their header and the values shown,
-// and the name column takes the rest. When the dialog is first shown, it is
-// widened where the columns need it.
+// and the name column takes the rest. When the dialog is about to be shown,
+// it is widened where the columns need it.
 class DetailColumnsFit : public QObject {
 public:
     explicit DetailColumnsFit(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog)
@@ -65,15 +65,13 @@ private:
         const int missing = needed - view->width();
         if (missing <= 0)
             return;
-        // Grows on both sides, so the dialog stays where it was placed, but
-        // never past the screen's edges.
-        QRect wider = m_dialog->geometry().adjusted(-missing / 2, 0, missing - missing / 2, 0);
-        if (const QScreen *screen = m_dialog->screen()) {
-            const QRect available = screen->availableGeometry();
-            wider.setWidth(std::min(wider.width(), available.width()));
-            wider.moveLeft(std::max(available.left(), std::min(wider.left(), available.right() + 1 - wider.width())));
-        }
-        m_dialog->setGeometry(wider);
+        // Only the size: the dialog is then placed as every dialog is,
+        // centred over its window. A move here, before that, would pin it
+        // to the screen's corner.
+        int width = m_dialog->width() + missing;
+        if (const QScreen *screen = m_dialog->screen())
+            width = std::min(width, screen->availableGeometry().width());
+        m_dialog->resize(width, m_dialog->height());
     }
 
     QFileDialog *m_dialog;

@@ -1,6 +1,7 @@
 // The open-file dialog of the two "..." buttons as the user meets it: Qt's
 // own dialog, opened by the program's file chooser, in German, with all its
-// columns readable at the size it opens with.
+// columns readable at the size it opens with, centred over the main window.
+// Run offscreen and under the openbox window manager (scripts/on-openbox).
 
 #include "app/QtGerman.h"
 #include "ui/FileChooser.h"
@@ -50,6 +51,7 @@ private slots:
     void textsAreGerman();
     void missingFileIsReportedInGerman();
     void columnsAreNotCutOff();
+    void opensCentredOverTheMainWindow();
 
 private:
     // Opens the program's dialog, hands it to `look`, and returns what the
@@ -58,6 +60,7 @@ private:
 
     QTemporaryDir m_folder;
     OpenFileDialog m_chooser;
+    QWidget *m_parent = nullptr;
 };
 
 void TestFileDialog::initTestCase()
@@ -75,9 +78,15 @@ void TestFileDialog::initTestCase()
 
 std::optional<QString> TestFileDialog::withDialog(std::function<void(QFileDialog *)> look)
 {
+    // Where a main window may stand: near the top, well off the screen's centre.
     QWidget parent;
-    parent.resize(571, 419);
+    parent.setWindowTitle(QStringLiteral("Hauptfenster"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    parent.setGeometry(screen.x() + (screen.width() - 571) / 2, screen.y() + 40, 571, 419);
     parent.show();
+    if (!QTest::qWaitForWindowExposed(&parent))
+        QTest::qFail("the main window did not come up", __FILE__, __LINE__);
+    m_parent = &parent;
     bool looked = false;
     whenModalOpens([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
@@ -200,8 +209,40 @@ void TestFileDialog::columnsAreNotCutOff()
         QTRY_COMPARE(cutOff(), QString());
         QCOMPARE(view->model()->index(0, 2, view->rootIndex()).data().toString(), QString("WAV-Audio"));
         // The dialog still fits on the screen.
-        QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
+        QVERIFY2(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()),
+                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4")
+                                .arg(dialog->frameGeometry().x())
+                                .arg(dialog->frameGeometry().y())
+                                .arg(dialog->frameGeometry().width())
+                                .arg(dialog->frameGeometry().height())));
     });
+}
+
+void TestFileDialog::opensCentredOverTheMainWindow()
+{
+    QPoint off;
+    bool framed = false;
+    withDialog([&](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // Centred over the main window, as far as the screen allows.
+        const auto offCentre = [&] {
+            const QRect screen = dialog->screen()->availableGeometry();
+            QRect expected(QPoint(), dialog->frameGeometry().size());
+            expected.moveCenter(m_parent->frameGeometry().center());
+            expected.moveLeft(qMax(screen.left(), qMin(expected.left(), screen.right() + 1 - expected.width())));
+            expected.moveTop(qMax(screen.top(), qMin(expected.top(), screen.bottom() + 1 - expected.height())));
+            off = dialog->frameGeometry().topLeft() - expected.topLeft();
+            return off;
+        };
+        // Once the window manager has framed and placed it.
+        QTRY_VERIFY(qAbs(offCentre().x()) <= 30 && qAbs(offCentre().y()) <= 30);
+        framed = dialog->frameGeometry() != dialog->geometry();
+    });
+    QVERIFY2(
+        qAbs(off.x()) <= 30 && qAbs(off.y()) <= 30,
+        qPrintable(QStringLiteral("the dialog is %1,%2 off its place over the main window").arg(off.x()).arg(off.y())));
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QVERIFY2(framed, "no window manager framed the dialog");
 }
 
 int main(int argc, char **argv)
