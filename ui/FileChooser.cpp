@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLocale>
 #include <QScreen>
 #include <QScrollBar>
@@ -12,6 +14,38 @@
 #include <algorithm>
 
 namespace {
+
+// The dialog speaks German whatever the desktop's language.
+QLocale germanLocale()
+{
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+
+// Qt's file list writes sizes and dates in the desktop's formats ("12/17/26
+// 3:29 PM" under an English desktop); this one writes them in German. Sorting
+// stays the file list's own, by the values, not by these texts.
+class GermanFileDetails : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            return files->isDir(source) ? QString() : germanLocale().formattedDataSize(files->size(source));
+        case DateColumn: return germanLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default: return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    static constexpr int SizeColumn = 1;
+    static constexpr int DateColumn = 3;
+};
 
 // Qt sizes the detail view's columns for English headers and sample values;
 // the German ones ("Größe", "Änderungsdatum", "WAV-Audio") need more. So the
@@ -46,7 +80,7 @@ private:
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         // Typical values, as the folder's files arrive only after the dialog is shown.
         const QFontMetrics metrics = view->fontMetrics();
-        const QLocale locale;
+        const QLocale locale = germanLocale();
         const QStringList samples = {
             locale.formattedDataSize(999 * 1024 + 900),
             QStringLiteral("Windows-Media-Audio"),
@@ -108,6 +142,7 @@ std::optional<QString> OpenFileDialog::choose(QWidget *parent, const QString &de
     dialog.setNameFilters(nameFilters());
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setSizeGripEnabled(true);
+    dialog.setProxyModel(new GermanFileDetails(&dialog));
     new DetailColumnsFit(&dialog);
     if (!m_lastFilter.isEmpty())
         dialog.selectNameFilter(m_lastFilter);

@@ -1,7 +1,8 @@
 // The open-file dialog of the two "..." buttons as the user meets it: Qt's
-// own dialog, opened by the program's file chooser, in German, with all its
-// columns readable at the size it opens with, centred over the main window.
-// Run offscreen and under the openbox window manager (scripts/on-openbox).
+// own dialog, opened by the program's file chooser, in German (its dates and
+// sizes too, under an English desktop), with all its columns readable at the
+// size it opens with, centred over the main window. Run offscreen and under
+// the openbox window manager (scripts/on-openbox).
 
 #include "app/QtGerman.h"
 #include "ui/FileChooser.h"
@@ -51,6 +52,7 @@ private slots:
     void textsAreGerman();
     void missingFileIsReportedInGerman();
     void columnsAreNotCutOff();
+    void sizesAndDatesAreGerman();
     void opensCentredOverTheMainWindow();
 
 private:
@@ -71,6 +73,8 @@ void TestFileDialog::initTestCase()
         QFile file(m_folder.filePath(QString::fromUtf8(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(1500, 'x'));
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(15, 29)), QFileDevice::FileModificationTime));
     }
     // The dialog opens in the current folder, as no start folder is set.
     QVERIFY(QDir::setCurrent(m_folder.path()));
@@ -218,6 +222,28 @@ void TestFileDialog::columnsAreNotCutOff()
     });
 }
 
+void TestFileDialog::sizesAndDatesAreGerman()
+{
+    QString size, date;
+    withDialog([&](QFileDialog *dialog) {
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+        const QModelIndex gong = model
+                                     ->match(model->index(0, 0, view->rootIndex()), Qt::DisplayRole,
+                                             QStringLiteral("gong.wav"), 1, Qt::MatchExactly)
+                                     .value(0);
+        QVERIFY(gong.isValid());
+        QTRY_VERIFY(!gong.siblingAtColumn(3).data().toString().isEmpty());
+        size = gong.siblingAtColumn(1).data().toString();
+        date = gong.siblingAtColumn(3).data().toString();
+    });
+    // The desktop is English (main() below); the dialog is not.
+    QCOMPARE(size, QString("1,46 KiB"));
+    QCOMPARE(date, QString("17.12.26 15:29"));
+}
+
 void TestFileDialog::opensCentredOverTheMainWindow()
 {
     QPoint off;
@@ -251,6 +277,12 @@ int main(int argc, char **argv)
     // test's own stays in a temporary folder.
     QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
+    // A desktop in English: the dialog must speak German all the same.
+    qputenv("LANG", "en_US.UTF-8");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_TIME");
+    qunsetenv("LC_NUMERIC");
+    qunsetenv("LANGUAGE");
     QApplication app(argc, argv);
     TestFileDialog test;
     return QTest::qExec(&test, argc, argv);
