@@ -115,6 +115,7 @@ private:
 
 const QStringList &OpenFileDialog::nameFilters()
 {
+    // The patterns select the files; the list shows only the names before them.
     static const QStringList filters = {
         QStringLiteral("WAVE-Dateien (*.wav)"),
         QStringLiteral("MP3-Dateien (*.mp3)"),
@@ -142,6 +143,7 @@ std::optional<QString> OpenFileDialog::choose(QWidget *parent, const QString &de
     dialog.setNameFilters(nameFilters());
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setSizeGripEnabled(true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setProxyModel(new GermanFileDetails(&dialog));
     new DetailColumnsFit(&dialog);
     if (!m_lastFilter.isEmpty())

@@ -8,6 +8,7 @@
 #include "ui/FileChooser.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -52,6 +53,7 @@ private slots:
     void textsAreGerman();
     void missingFileIsReportedInGerman();
     void columnsAreNotCutOff();
+    void fileTypesShowTheirNames();
     void sizesAndDatesAreGerman();
     void opensCentredOverTheMainWindow();
 
@@ -220,6 +222,25 @@ void TestFileDialog::columnsAreNotCutOff()
                                 .arg(dialog->frameGeometry().width())
                                 .arg(dialog->frameGeometry().height())));
     });
+}
+
+void TestFileDialog::fileTypesShowTheirNames()
+{
+    QStringList shown;
+    int wavFiles = -1;
+    withDialog([&](QFileDialog *dialog) {
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+        // The names alone, but the patterns still choose the files.
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        wavFiles = view->model()->rowCount(view->rootIndex());
+    });
+    QCOMPARE(shown, QStringList({"WAVE-Dateien", "MP3-Dateien", "WMA-Dateien", "Alle Dateien"}));
+    QCOMPARE(wavFiles, 2);
 }
 
 void TestFileDialog::sizesAndDatesAreGerman()
