@@ -10,3 +10,6 @@ class QWidget;
 // as it sees fit (sway marks the window urgent). Nothing for the active window;
 // every failure is silent.
 void requestAttention(QWidget *window);
+// Whether the window is the active one, by the window system's latest word:
+// an activation it has already announced counts, even if not yet handled.
+bool isActiveWindowNow(QWidget *window);

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <wayland-client.h>
 
@@ -101,4 +102,11 @@ void requestAttention(QWidget *window)
     QApplication::alert(window);
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         requestWaylandActivation(window->windowHandle());
+}
+
+bool isActiveWindowNow(QWidget *window)
+{
+    // Only the window system's own news, no input: keys stay queued for later.
+    QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
+    return window && window->isActiveWindow();
 }

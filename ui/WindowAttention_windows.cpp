@@ -3,8 +3,15 @@
 #include "ui/WindowAttention.h"
 
 #include <QApplication>
+#include <QWidget>
 
 void requestAttention(QWidget *window)
 {
     QApplication::alert(window);
+}
+
+bool isActiveWindowNow(QWidget *window)
+{
+    // Windows reports activation synchronously.
+    return window && window->isActiveWindow();
 }
