@@ -91,6 +91,13 @@ InformationBox::InformationBox(const QString &text, QWidget *parent)
 
 void InformationBox::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous()) {
+        m_shown.start();
+        // Keys go to the focused button first, so every part of the box is watched.
+        installEventFilter(this);
+        for (QWidget *part : findChildren<QWidget *>())
+            part->installEventFilter(this);
+    }
     QMessageBox::showEvent(event); // sizes the box to its text
     if (m_scrollingText) {
         const QRect area = availableArea(this);
@@ -101,4 +108,12 @@ void InformationBox::showEvent(QShowEvent *event)
                      qMin(area.height(), room.height() + qMax(0, others.height())));
     }
     centreWindow(this, CentreOn::AvailableScreen);
+}
+
+bool InformationBox::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && (!m_shown.isValid() || m_shown.elapsed() < KeyGuardMs))
+        return true;
+    return QMessageBox::eventFilter(watched, event);
 }

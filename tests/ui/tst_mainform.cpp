@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "settings/UFile.h"
+#include "ui/InformationBox.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -90,6 +91,14 @@ private:
     QList<QByteArray> m_states;
 };
 
+// A key for the expiry's message box, pressed once the box takes keys: in
+// its first second it ignores them.
+void pressInMessageBox(QWidget *box, Qt::Key key)
+{
+    QTest::qWait(InformationBox::KeyGuardMs + 100);
+    QTest::keyClick(box, key);
+}
+
 const QString kConversionErrorEmpty = QString::fromUtf8("'' ist kein gültiger Integerwert.");
 
 } // namespace
@@ -121,6 +130,8 @@ private slots:
     void expiryNotifiesUntilTheNextStart();
     void expiryMessageFitsOnTheScreen_data();
     void expiryMessageFitsOnTheScreen();
+    void expiryMessageIgnoresKeysInItsFirstSecond_data();
+    void expiryMessageIgnoresKeysInItsFirstSecond();
     void layoutAndMenu();
     void groupBoxCaptionSitsInTheFrameLine_data();
     void groupBoxCaptionSitsInTheFrameLine();
@@ -573,7 +584,7 @@ void TestMainForm::expiryRunsTheTickedActions()
             return;
         shownText = box->text();
         shownTitle = box->windowTitle();
-        QTest::keyClick(box, Qt::Key_Escape);
+        pressInMessageBox(box, Qt::Key_Escape);
     });
     w.countdown().TimerTimer();
 
@@ -601,7 +612,7 @@ void TestMainForm::expiryMessageIsPlainText()
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             format = box->textFormat();
             text = box->text();
-            QTest::keyClick(box, Qt::Key_Return);
+            pressInMessageBox(box, Qt::Key_Return);
         }
     });
     w.countdown().TimerTimer();
@@ -635,7 +646,7 @@ void TestMainForm::expiryNotifiesUntilTheNextStart()
     // Bound to the window, so that it cannot outlive this test and close the next test's box.
     QTimer::singleShot(0, &w, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            QTest::keyClick(box, Qt::Key_Return);
+            pressInMessageBox(box, Qt::Key_Return);
     });
     w.countdown().TimerTimer();
     // The text goes as typed; escaping is the notification's own business.
@@ -710,11 +721,56 @@ void TestMainForm::expiryMessageFitsOnTheScreen()
         QPushButton *ok = box->findChild<QPushButton *>();
         QVERIFY(ok);
         QVERIFY(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
-        QTest::keyClick(box, Qt::Key(closingKey));
+        pressInMessageBox(box, Qt::Key(closingKey));
     });
     w.countdown().TimerTimer();
     QVERIFY(shown);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainForm::expiryMessageIgnoresKeysInItsFirstSecond_data()
+{
+    QTest::addColumn<int>("typedKey");
+    // What a user typing elsewhere presses next, when the box takes the keyboard.
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("a letter") << int(Qt::Key_E);
+}
+
+void TestMainForm::expiryMessageIgnoresKeysInItsFirstSecond()
+{
+    QFETCH(int, typedKey);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ChkSoundAbspielen->setChecked(false);
+    w.ChkTextAusgeben->setChecked(true);
+    w.EdText->setText("Aufstehen!");
+    w.EdMinuten->setText("0");
+    w.BtnStartClick();
+
+    bool openAfterTyping = false;
+    bool closedByEnterLater = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // Pressed and released on the focused OK button, at once.
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QTest::keyClick(focused, Qt::Key(typedKey));
+        QTest::keyClick(focused, Qt::Key(typedKey));
+        QApplication::processEvents();
+        openAfterTyping = box->isVisible();
+        pressInMessageBox(box, Qt::Key_Return);
+        closedByEnterLater = !box->isVisible();
+        if (box->isVisible())
+            box->done(0);
+    });
+    w.countdown().TimerTimer();
+    QVERIFY2(openAfterTyping, "a key in the box's first second closed it");
+    QVERIFY2(closedByEnterLater, "Enter after the first second did not close the box");
 }
 
 void TestMainForm::layoutAndMenu()
