@@ -111,6 +111,7 @@ private slots:
     void storedValuesAreShown();
     void startUpNeverWritesAMixOfOldAndInitialValues();
     void unwritableFileStillShowsEverything();
+    void folderInTheFilesPlaceIsNamed();
     void emptyMinutesReportsUntilMended();
     void longMessageIsCutOnlyInTheFile();
     void timeEditsRefuseAThirdCharacter_data();
@@ -252,6 +253,20 @@ void TestMainForm::unwritableFileStillShowsEverything()
     w.ChkNeustarten->click();
     QCOMPARE(f.reports.size(), 1);
     QCOMPARE(f.options(), stored);
+}
+
+void TestMainForm::folderInTheFilesPlaceIsNamed()
+{
+    MainWindowFixture f;
+    QVERIFY(QDir().mkdir(OptionsFileName));
+    TFrmMain &w = f.open();
+    // Reported once at start-up, and again at the next change, with the cause.
+    const QString report = QString("In %1 kann nicht geschrieben werden: Unter diesem Namen liegt ein Ordner.")
+                               .arg(OptionsFileName);
+    QCOMPARE(f.reports, QStringList({report}));
+    w.ChkNeustarten->setChecked(true);
+    QCOMPARE(f.reports, QStringList({report, report}));
+    QVERIFY(QFileInfo(OptionsFileName).isDir());
 }
 
 void TestMainForm::emptyMinutesReportsUntilMended()
