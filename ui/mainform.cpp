@@ -61,7 +61,7 @@ void TFrmMain::finishDesign()
     applyDesignFonts(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // not resizable, no maximise
     for (QLabel *label : {LaName, LaParameter, LaStunden, LaMinuten, LaSekunden})
-        label->adjustSize();
+        fitCaptionToDesignedWidth(label, label->width()); // the form holds the designed width
     for (QLineEdit *edit : {EdSoundAbspielen, EdProgramm, EdParameter, EdText, EdStunden, EdMinuten, EdSekunden})
         edit->setCursorPosition(0);
     for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden})

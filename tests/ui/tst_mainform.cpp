@@ -135,6 +135,8 @@ private slots:
     void expiryMessageIgnoresKeysInItsFirstSecond_data();
     void expiryMessageIgnoresKeysInItsFirstSecond();
     void layoutAndMenu();
+    void labelsEndWhereDesignedBeforeTheirEdits_data();
+    void labelsEndWhereDesignedBeforeTheirEdits();
     void groupBoxCaptionSitsInTheFrameLine_data();
     void groupBoxCaptionSitsInTheFrameLine();
     void programMenuShowsItsSeparatorLine();
@@ -830,6 +832,37 @@ void TestMainForm::layoutAndMenu()
         seen << current->objectName();
     }
     QCOMPARE(seen, expected); // BtnStop is disabled while idle and so is skipped
+}
+
+void TestMainForm::labelsEndWhereDesignedBeforeTheirEdits_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("gap");
+    // The room between a label's right end and its edit, as designed.
+    QTest::newRow("Name:") << "LaName"
+                           << "EdProgramm" << 104 - (48 + 31);
+    QTest::newRow("Parameter:") << "LaParameter"
+                                << "EdParameter" << 104 - (48 + 51);
+}
+
+void TestMainForm::labelsEndWhereDesignedBeforeTheirEdits()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, edit);
+    QFETCH(int, gap);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *caption = w.findChild<QLabel *>(label);
+    auto *field = w.findChild<QLineEdit *>(edit);
+    QVERIFY(caption && field);
+    // The label's text starts at its left and is drawn whole.
+    const int textWidth = caption->fontMetrics().horizontalAdvance(caption->text());
+    QVERIFY2(caption->width() >= textWidth, "the caption is cut");
+    const int room = field->x() - (caption->x() + textWidth);
+    QVERIFY2(room >= gap, qPrintable(QStringLiteral("the caption ends %1 px before its edit").arg(room)));
 }
 
 void TestMainForm::groupBoxCaptionSitsInTheFrameLine_data()
