@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -47,14 +46,9 @@ qint64 estimatedLines(const QString &text, const QFontMetrics &metrics, int widt
 } // namespace
 
 InformationBox::InformationBox(const QString &text, QWidget *parent)
-    : QMessageBox(QMessageBox::Information, QStringLiteral("Informationen"), QString(), QMessageBox::NoButton, parent)
+    : ProgramMessageBox(QMessageBox::Information, QStringLiteral("Informationen"), text, parent)
 {
     setObjectName(QStringLiteral("Informationen"));
-    setTextFormat(Qt::PlainText);
-    setText(text);
-    QPushButton *ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    setDefaultButton(ok);
-    setEscapeButton(ok);
 
     auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     auto *grid = qobject_cast<QGridLayout *>(layout());
@@ -98,7 +92,7 @@ void InformationBox::showEvent(QShowEvent *event)
         for (QWidget *part : findChildren<QWidget *>())
             part->installEventFilter(this);
     }
-    QMessageBox::showEvent(event); // sizes the box to its text
+    ProgramMessageBox::showEvent(event); // sizes the box to its text
     if (m_scrollingText) {
         const QRect area = availableArea(this);
         const QSize room = textRoom(area);
@@ -115,5 +109,5 @@ bool InformationBox::eventFilter(QObject *watched, QEvent *event)
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     if (key && (!m_shown.isValid() || m_shown.elapsed() < KeyGuardMs))
         return true;
-    return QMessageBox::eventFilter(watched, event);
+    return ProgramMessageBox::eventFilter(watched, event);
 }

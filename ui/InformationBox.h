@@ -7,11 +7,11 @@
 // would otherwise close it with a space or Enter before reading it.
 
 #include <QElapsedTimer>
-#include <QMessageBox>
+#include "ui/MessageBox.h"
 
 class QPlainTextEdit;
 
-class InformationBox : public QMessageBox {
+class InformationBox : public ProgramMessageBox {
 public:
     explicit InformationBox(const QString &text, QWidget *parent = nullptr);
 
