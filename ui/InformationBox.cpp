@@ -92,7 +92,7 @@ void InformationBox::showEvent(QShowEvent *event)
         for (QWidget *part : findChildren<QWidget *>())
             part->installEventFilter(this);
     }
-    ProgramMessageBox::showEvent(event); // sizes the box to its text
+    ProgramMessageBox::showEvent(event); // sizes the box to its text and title
     if (m_scrollingText) {
         const QRect area = availableArea(this);
         const QSize room = textRoom(area);

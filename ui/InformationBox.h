@@ -23,6 +23,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool needsRoomForTitle() const override { return !m_scrollingText; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
