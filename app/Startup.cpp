@@ -75,7 +75,12 @@ int runLumboTimer(QApplication &app)
         // Takes its notification away when the program ends.
         DesktopNotification notification;
 
-        TFrmMain mainWindow(MainWindowServices{sound, shutdown, programStarter, fileDialog, notification});
+        const MainWindowServices services{.expiry = {.sound = sound,
+                                                     .shutdown = shutdown,
+                                                     .programStarter = programStarter,
+                                                     .notification = notification},
+                                          .fileChooser = fileDialog};
+        TFrmMain mainWindow(services);
         // The About and Info windows are made when the menu first shows one:
         // most runs never show them, and they would cost memory for nothing.
         mainWindow.setInfoWindowMakers([&mainWindow] { return new TFrmAbout(&mainWindow); },

@@ -161,11 +161,8 @@ int main(int argc, char **argv)
     options.close();
 
     ExpiryClock clock;
-    RecordingShutdown shutdown;
-    RecordingStarter program;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window(MainWindowServices{clock, shutdown, program, chooser, notification});
+    StandInServices services;
+    TFrmMain window(services.windowServices({.sound = &clock}));
     window.show();
     QEventLoop waitShown;
     QTimer::singleShot(10000, &waitShown, &QEventLoop::quit);
