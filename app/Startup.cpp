@@ -69,16 +69,16 @@ int runLumboTimer(QApplication &app)
     {
         // Declared first so that it outlives the window and releases its sound last.
         SoundOutputLoader sound(SoundOutputLoader::defaultModulePath());
-        ComputerShutdown shutdown;
-        ProgramStarter programStarter;
+        const auto shutdown = makeComputerShutdown();
+        const auto programStarter = makeProgramStarter();
         OpenFileDialog fileDialog;
         // Takes its notification away when the program ends.
-        DesktopNotification notification;
+        const auto notification = makeDesktopNotification();
 
         const MainWindowServices services{.expiry = {.sound = sound,
-                                                     .shutdown = shutdown,
-                                                     .programStarter = programStarter,
-                                                     .notification = notification},
+                                                     .shutdown = *shutdown,
+                                                     .programStarter = *programStarter,
+                                                     .notification = *notification},
                                           .fileChooser = fileDialog};
         TFrmMain mainWindow(services);
         // The About and Info windows are made when the menu first shows one:
@@ -91,7 +91,7 @@ int runLumboTimer(QApplication &app)
             app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones
             // Start-up's temporary memory (fonts, pictures, the options file)
             // goes back to the system.
-            releaseFreeMemory();
+            makeMemoryRelease()->releaseFreeMemory();
         });
         reportFirstShowIfAsked(&mainWindow);
         QApplication::exec(); // ends when the main window closes

@@ -5,9 +5,18 @@
 #include <QApplication>
 #include <QWidget>
 
-void requestAttention(QWidget *window)
+namespace {
+
+class TaskbarWindowAttention final : public WindowAttention {
+public:
+    void requestAttention(QWidget *window) override { QApplication::alert(window); }
+};
+
+} // namespace
+
+std::unique_ptr<WindowAttention> makeWindowAttention()
 {
-    QApplication::alert(window);
+    return std::make_unique<TaskbarWindowAttention>();
 }
 
 bool isActiveWindowNow(QWidget *window)

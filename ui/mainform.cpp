@@ -398,7 +398,7 @@ void TFrmMain::runExpirySteps()
     activateWindow();
     // 3. Where the desktop does not let a program raise its window over the
     //    user's (Wayland, focus-stealing prevention), the window asks for attention,
-    requestAttention(this);
+    makeWindowAttention()->requestAttention(this);
     // 4. and a notification says why. It stays until the next START.
     m_services.expiry.notification.show(kExpiredText,
                                         isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString());
