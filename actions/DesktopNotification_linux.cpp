@@ -222,7 +222,7 @@ void FreedesktopNotification::show(const QString &summary, const QString &body)
         bus.asyncCall(notificationCall(QStringLiteral("GetCapabilities")), AnswerTimeoutMs), &d->answers);
     QObject::connect(
         capabilities, &QDBusPendingCallWatcher::finished, &d->answers,
-        [this, bus, number, summary, body](QDBusPendingCallWatcher *watcher) {
+        [this, bus, number, summary, body = body == summary ? QString() : body](QDBusPendingCallWatcher *watcher) {
             watcher->deleteLater();
             if (number != d->current)
                 return; // withdrawn before it was shown

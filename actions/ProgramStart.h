@@ -14,7 +14,8 @@ public:
     // the Windows command-line rules, never handed to a shell; a web address or
     // another URL, any other file and any folder go to the desktop's default
     // application, without the parameters. A bare name is a program on the search
-    // path. An empty or missing name fails silently. True when something was started.
+    // path, or else what the current folder holds by that name. An empty or
+    // missing name fails silently. True when something was started.
     virtual bool startProgram(const QString &file, const QString &parameters) = 0;
 };
 

@@ -1,8 +1,10 @@
 // Starting a program or opening a document on Linux, as the Windows shell's
 // "open" does it:
-// - a name without "/" is a program looked up on PATH; a name with "/" is a
-//   path (a relative one from the current folder, which started programs
-//   inherit);
+// - a name without "/" is first a program looked up on PATH; failing that, a
+//   name that exists in the current folder is taken as the path "./name", as
+//   the Windows shell takes it from there;
+// - a name with "/" is a path (a relative one from the current folder, which
+//   started programs inherit);
 // - a text that begins with a URL scheme ("https:", "mailto:", ...; at least
 //   two letters, so that "C:" is none) goes to the desktop's handler for it;
 // - a regular file runs as a program only when it is one (an ELF binary or a
@@ -68,7 +70,7 @@ bool DesktopProgramStarter::startProgram(const QString &file, const QString &par
     } else {
         path = QStandardPaths::findExecutable(file);
         if (path.isEmpty())
-            return false;
+            path = QFileInfo(file).absoluteFilePath();
     }
     const QFileInfo info(path);
     if (!info.exists())

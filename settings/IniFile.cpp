@@ -4,6 +4,8 @@
 #include "core/FileStore.h"
 #include "core/StrToInt.h"
 
+#include <QFileInfo>
+
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
 { }
 
@@ -30,7 +32,11 @@ bool IniFile::load()
 
 void IniFile::throwWriteError() const
 {
-    throw EIniFileException(QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_fileName));
+    QString message = QStringLiteral("In %1 kann nicht geschrieben werden").arg(m_fileName);
+    // The one cause the user cannot guess from the message alone.
+    if (QFileInfo(m_fileName).isDir())
+        message += QStringLiteral(": Unter diesem Namen liegt ein Ordner");
+    throw EIniFileException(message);
 }
 
 QString IniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue)

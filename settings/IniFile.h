@@ -28,7 +28,8 @@ public:
     bool ReadBool(const QString &section, const QString &key, bool defaultValue);
 
     // Each throws EIniFileException "In <file> kann nicht geschrieben werden"
-    // when the file cannot be read to be written.
+    // when the file cannot be read to be written; when a folder stands at the
+    // file's path, the message says so (": Unter diesem Namen liegt ein Ordner").
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, qint32 value);
     void WriteBool(const QString &section, const QString &key, bool value);

@@ -1,9 +1,9 @@
 #include "ui/ExceptionReport.h"
 
 #include "core/Application.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace {
 ExceptionReporter g_reporter;
@@ -28,7 +28,6 @@ void reportException(const QString &message)
         g_reporter(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText); // the message may quote what the user typed
+    ProgramMessageBox box(QMessageBox::Critical, applicationTitle(), text, QApplication::activeWindow());
     box.exec();
 }

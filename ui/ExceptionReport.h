@@ -12,7 +12,8 @@
 // message is empty or its last character's code is at most that of '.'.
 QString exceptionReportText(const QString &message);
 
-// Shows the report: a message box titled "Lumbo Timer", error icon, one OK button.
+// Shows the report: a message box titled "Lumbo Timer", error icon, one OK
+// button (ui/MessageBox.h).
 void reportException(const QString &message);
 
 // Tests replace the message box to see what would be shown (receives the final text).

@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLocale>
 #include <QScreen>
 #include <QScrollBar>
@@ -13,11 +15,43 @@
 
 namespace {
 
+// The dialog speaks German whatever the desktop's language.
+QLocale germanLocale()
+{
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+
+// Qt's file list writes sizes and dates in the desktop's formats ("12/17/26
+// 3:29 PM" under an English desktop); this one writes them in German. Sorting
+// stays the file list's own, by the values, not by these texts.
+class GermanFileDetails : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            return files->isDir(source) ? QString() : germanLocale().formattedDataSize(files->size(source));
+        case DateColumn: return germanLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default: return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    static constexpr int SizeColumn = 1;
+    static constexpr int DateColumn = 3;
+};
+
 // Qt sizes the detail view's columns for English headers and sample values;
 // the German ones ("Größe", "Änderungsdatum", "WAV-Audio") need more. So the
 // size, type and date columns always fit their header and the values shown,
-// and the name column takes the rest. When the dialog is first shown, it is
-// widened where the columns need it.
+// and the name column takes the rest. When the dialog is about to be shown,
+// it is widened where the columns need it.
 class DetailColumnsFit : public QObject {
 public:
     explicit DetailColumnsFit(QFileDialog *dialog) : QObject(dialog), m_dialog(dialog)
@@ -46,7 +80,7 @@ private:
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         // Typical values, as the folder's files arrive only after the dialog is shown.
         const QFontMetrics metrics = view->fontMetrics();
-        const QLocale locale;
+        const QLocale locale = germanLocale();
         const QStringList samples = {
             locale.formattedDataSize(999 * 1024 + 900),
             QStringLiteral("Windows-Media-Audio"),
@@ -65,15 +99,13 @@ private:
         const int missing = needed - view->width();
         if (missing <= 0)
             return;
-        // Grows on both sides, so the dialog stays where it was placed, but
-        // never past the screen's edges.
-        QRect wider = m_dialog->geometry().adjusted(-missing / 2, 0, missing - missing / 2, 0);
-        if (const QScreen *screen = m_dialog->screen()) {
-            const QRect available = screen->availableGeometry();
-            wider.setWidth(std::min(wider.width(), available.width()));
-            wider.moveLeft(std::max(available.left(), std::min(wider.left(), available.right() + 1 - wider.width())));
-        }
-        m_dialog->setGeometry(wider);
+        // Only the size: the dialog is then placed as every dialog is,
+        // centred over its window. A move here, before that, would pin it
+        // to the screen's corner.
+        int width = m_dialog->width() + missing;
+        if (const QScreen *screen = m_dialog->screen())
+            width = std::min(width, screen->availableGeometry().width());
+        m_dialog->resize(width, m_dialog->height());
     }
 
     QFileDialog *m_dialog;
@@ -83,6 +115,7 @@ private:
 
 const QStringList &OpenFileDialog::nameFilters()
 {
+    // The patterns select the files; the list shows only the names before them.
     static const QStringList filters = {
         QStringLiteral("WAVE-Dateien (*.wav)"),
         QStringLiteral("MP3-Dateien (*.mp3)"),
@@ -110,6 +143,8 @@ std::optional<QString> OpenFileDialog::choose(QWidget *parent, const QString &de
     dialog.setNameFilters(nameFilters());
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.setSizeGripEnabled(true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setProxyModel(new GermanFileDetails(&dialog));
     new DetailColumnsFit(&dialog);
     if (!m_lastFilter.isEmpty())
         dialog.selectNameFilter(m_lastFilter);

@@ -1,7 +1,11 @@
 #include "ui/Fonts.h"
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,4 +49,20 @@ void applyDesignFonts(QWidget *window)
         if (pixelSize.isValid())
             control->setFont(designFont(control->font(), pixelSize.toInt()));
     }
+}
+
+void fitCaptionToDesignedWidth(QLabel *label, int designedWidth)
+{
+    QFont font = label->font();
+    const auto width = [&] { return QFontMetrics(font).horizontalAdvance(label->text()); };
+    const int natural = width();
+    if (natural > designedWidth) {
+        const int stretch = font.stretch() > 0 ? font.stretch() : int(QFont::Unstretched);
+        font.setStretch(std::max(1, stretch * designedWidth / natural));
+        // Glyph widths round to pixels; a step more where that left it wider.
+        while (width() > designedWidth && font.stretch() > QFont::UltraCondensed)
+            font.setStretch(font.stretch() - 1);
+        label->setFont(font);
+    }
+    label->adjustSize();
 }

@@ -9,6 +9,7 @@
 
 #include <QFont>
 
+class QLabel;
 class QWidget;
 
 // The font of every window and control.
@@ -20,3 +21,9 @@ QFont windowFont(int pixelSize = 11, bool bold = false);
 // gets its family from the form, with that family's stand-ins, at that size.
 // Bold and underline stay as the form sets them.
 void applyDesignFonts(QWidget *window);
+
+// A label that sizes itself to its caption, whose stand-in font runs wider
+// than the designed one: its font is narrowed until the caption keeps the
+// designed width, so it ends where the design leaves room before the next
+// control. Then the label takes its caption's size.
+void fitCaptionToDesignedWidth(QLabel *label, int designedWidth);

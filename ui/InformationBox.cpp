@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -47,14 +46,9 @@ qint64 estimatedLines(const QString &text, const QFontMetrics &metrics, int widt
 } // namespace
 
 InformationBox::InformationBox(const QString &text, QWidget *parent)
-    : QMessageBox(QMessageBox::Information, QStringLiteral("Informationen"), QString(), QMessageBox::NoButton, parent)
+    : ProgramMessageBox(QMessageBox::Information, QStringLiteral("Informationen"), text, parent)
 {
     setObjectName(QStringLiteral("Informationen"));
-    setTextFormat(Qt::PlainText);
-    setText(text);
-    QPushButton *ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    setDefaultButton(ok);
-    setEscapeButton(ok);
 
     auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     auto *grid = qobject_cast<QGridLayout *>(layout());
@@ -91,7 +85,14 @@ InformationBox::InformationBox(const QString &text, QWidget *parent)
 
 void InformationBox::showEvent(QShowEvent *event)
 {
-    QMessageBox::showEvent(event); // sizes the box to its text
+    if (!event->spontaneous()) {
+        m_shown.start();
+        // Keys go to the focused button first, so every part of the box is watched.
+        installEventFilter(this);
+        for (QWidget *part : findChildren<QWidget *>())
+            part->installEventFilter(this);
+    }
+    ProgramMessageBox::showEvent(event); // sizes the box to its text and title
     if (m_scrollingText) {
         const QRect area = availableArea(this);
         const QSize room = textRoom(area);
@@ -101,4 +102,12 @@ void InformationBox::showEvent(QShowEvent *event)
                      qMin(area.height(), room.height() + qMax(0, others.height())));
     }
     centreWindow(this, CentreOn::AvailableScreen);
+}
+
+bool InformationBox::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && (!m_shown.isValid() || m_shown.elapsed() < KeyGuardMs))
+        return true;
+    return ProgramMessageBox::eventFilter(watched, event);
 }

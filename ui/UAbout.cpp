@@ -1,6 +1,7 @@
 #include "ui/UAbout.h"
 
 #include "BuildConfig.h"
+#include "ui/ClassicLook.h"
 #include "ui/Fonts.h"
 
 #include <QEvent>
@@ -41,6 +42,11 @@ TFrmAbout::TFrmAbout(QWidget *parent, LinkOpener &opener) : InfoDialog(CentreOn:
 {
     setupUi(this);
     applyDesignFonts(this);
+    // The caption in the frame line, as in the main window. Made after the
+    // controls, so it outlives them.
+    auto *look = new ClassicLookStyle;
+    look->setParent(this);
+    GroupBox1->setStyle(look);
     QFont heading = Label1->font();
     heading.setStretch(QFont::Condensed);
     Label1->setFont(narrowedToWidth(heading, Label1->text(), Label1->width()));

@@ -19,3 +19,7 @@ public:
 
 // The operating system's own.
 std::unique_ptr<WindowAttention> makeWindowAttention();
+
+// Whether the window is the active one, by the window system's latest word:
+// an activation it has already announced counts, even if not yet handled.
+bool isActiveWindowNow(QWidget *window);

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <wayland-client.h>
 
@@ -111,4 +112,11 @@ void DesktopWindowAttention::requestAttention(QWidget *window)
 std::unique_ptr<WindowAttention> makeWindowAttention()
 {
     return std::make_unique<DesktopWindowAttention>();
+}
+
+bool isActiveWindowNow(QWidget *window)
+{
+    // Only the window system's own news, no input: keys stay queued for later.
+    QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
+    return window && window->isActiveWindow();
 }

@@ -3,6 +3,7 @@
 #include "ui/WindowAttention.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace {
 
@@ -16,4 +17,10 @@ public:
 std::unique_ptr<WindowAttention> makeWindowAttention()
 {
     return std::make_unique<TaskbarWindowAttention>();
+}
+
+bool isActiveWindowNow(QWidget *window)
+{
+    // Windows reports activation synchronously.
+    return window && window->isActiveWindow();
 }

@@ -107,7 +107,7 @@ void TFrmMain::finishDesign()
     applyDesignFonts(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize); // not resizable, no maximise
     for (QLabel *label : {LaName, LaParameter, LaStunden, LaMinuten, LaSekunden})
-        label->adjustSize();
+        fitCaptionToDesignedWidth(label, label->width()); // the form holds the designed width
     for (QLineEdit *edit : edits())
         edit->setCursorPosition(0);
     for (const TimeInput &input : m_timeInputs)
@@ -437,6 +437,30 @@ QString TFrmMain::text(ExpiryText wanted) const
 
 void TFrmMain::showInformation(const QString &text)
 {
+    // A box that opens while the user types in another window takes their
+    // keys (Wayland compositors and many window managers give a new window
+    // the keyboard). So when the desktop did not let this window come to the
+    // front, the box waits for the user to come to it; the notification and
+    // the attention request carry the message meanwhile.
+    if (isVisible() && !isActiveWindowNow(this)) {
+        m_waitingInformation = text;
+        return;
+    }
+    m_waitingInformation.reset();
     InformationBox box(text, this);
     box.exec();
+}
+
+void TFrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_waitingInformation) {
+        // Outside the activation's handling: the box runs a loop of its own.
+        QTimer::singleShot(0, this, [this] {
+            if (const std::optional<QString> text = std::exchange(m_waitingInformation, std::nullopt)) {
+                InformationBox box(*text, this);
+                box.exec();
+            }
+        });
+    }
 }

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 #include <variant>
 
 class QDialog;
@@ -88,6 +89,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -122,6 +124,8 @@ private:
     WindowMaker m_makeHelp;
 
     bool m_placed = false;
+    // The expiry's message while it waits for the user to come to the window.
+    std::optional<QString> m_waitingInformation;
     // While the loaded options are shown at start-up, input changes are only
     // noted; the start-up saves once afterwards.
     bool m_showingLoadedOptions = false;

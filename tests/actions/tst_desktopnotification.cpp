@@ -99,6 +99,10 @@ void TestDesktopNotification::showsTheTexts_data()
         << "--notifications" << tricky << "&lt;b&gt;Tee&lt;/b&gt; &amp; \"Kekse\" &gt; 5 Min; 'ö' &amp;amp;";
     QTest::newRow("plain service: as typed") << "--notifications=plain" << tricky << tricky;
     QTest::newRow("no message") << "--notifications" << QString() << QString();
+    // The default message would only repeat the summary.
+    QTest::newRow("message equal to the summary") << "--notifications" << Summary << QString();
+    QTest::newRow("message that only begins like the summary")
+        << "--notifications=plain" << Summary + " Tee!" << Summary + " Tee!";
 }
 
 void TestDesktopNotification::showsTheTexts()

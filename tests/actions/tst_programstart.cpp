@@ -23,8 +23,8 @@ private slots:
 
     void programGetsTheArgumentsOfTheWindowsRules_data();
     void programGetsTheArgumentsOfTheWindowsRules();
-    void bareNameIsLookedUpOnThePath_data();
-    void bareNameIsLookedUpOnThePath();
+    void bareNameIsLookedUpOnThePathThenInTheCurrentFolder_data();
+    void bareNameIsLookedUpOnThePathThenInTheCurrentFolder();
     void desktopOpensWhatIsNoProgram_data();
     void desktopOpensWhatIsNoProgram();
     void nothingToStart_data();
@@ -61,6 +61,9 @@ void TestProgramStart::initTestCase()
     QVERIFY(ArgumentRecorder::write(path(QStringLiteral("recorder.sh")), m_programRecord));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
     QVERIFY(ArgumentRecorder::write(path(QStringLiteral("bin/lumbo-test-recorder")), m_programRecord));
+    // A program on the path, and a document of the same name in the current folder.
+    QVERIFY(ArgumentRecorder::write(path(QStringLiteral("bin/lumbo-test-twin")), m_programRecord));
+    QVERIFY(writeScript(QStringLiteral("lumbo-test-twin"), "a document named like a program\n", false));
 
     // The desktop's default application for everything the tests open.
     m_desktopRecord = path(QStringLiteral("desktop-record"));
@@ -157,18 +160,19 @@ void TestProgramStart::programGetsTheArgumentsOfTheWindowsRules()
     QVERIFY(!QFile::exists(m_desktopRecord));
 }
 
-void TestProgramStart::bareNameIsLookedUpOnThePath_data()
+void TestProgramStart::bareNameIsLookedUpOnThePathThenInTheCurrentFolder_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("runs");
     QTest::newRow("program on the path") << QStringLiteral("lumbo-test-recorder") << true;
-    // The current folder is no part of the search, as in a shell.
-    QTest::newRow("program in the current folder only") << QStringLiteral("recorder.sh") << false;
+    QTest::newRow("the path before the current folder") << QStringLiteral("lumbo-test-twin") << true;
+    // As the Windows shell does, the current folder comes next.
+    QTest::newRow("program in the current folder only") << QStringLiteral("recorder.sh") << true;
     QTest::newRow("unknown name") << QStringLiteral("lumbo-no-such-program") << false;
     QTest::newRow("relative path in the current folder") << QStringLiteral("./recorder.sh") << true;
 }
 
-void TestProgramStart::bareNameIsLookedUpOnThePath()
+void TestProgramStart::bareNameIsLookedUpOnThePathThenInTheCurrentFolder()
 {
     QFETCH(QString, name);
     QFETCH(bool, runs);
@@ -191,6 +195,10 @@ void TestProgramStart::desktopOpensWhatIsNoProgram_data()
     const QString dir = m_dir.path() + u'/';
     QTest::newRow("document") << dir + "notes.txt" << dir + "notes.txt";
     QTest::newRow("document by relative path") << QStringLiteral("./notes.txt") << dir + "notes.txt";
+    QTest::newRow("document by bare name in the current folder") << QStringLiteral("notes.txt") << dir + "notes.txt";
+    QTest::newRow("folder by bare name in the current folder") << QStringLiteral("folder") << dir + "folder";
+    QTest::newRow("bare name of a script without #! line")
+        << QStringLiteral("script-without-interpreter") << dir + "script-without-interpreter";
     QTest::newRow("document with the executable bit") << dir + "executable-notes.txt" << dir + "executable-notes.txt";
     QTest::newRow("script without #! line") << dir + "script-without-interpreter" << dir + "script-without-interpreter";
     QTest::newRow("folder") << dir + "folder" << dir + "folder";

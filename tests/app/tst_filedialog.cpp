@@ -1,11 +1,14 @@
 // The open-file dialog of the two "..." buttons as the user meets it: Qt's
-// own dialog, opened by the program's file chooser, in German, with all its
-// columns readable at the size it opens with.
+// own dialog, opened by the program's file chooser, in German (its dates and
+// sizes too, under an English desktop), with all its columns readable at the
+// size it opens with, centred over the main window. Run offscreen and under
+// the openbox window manager (scripts/on-openbox).
 
 #include "app/QtGerman.h"
 #include "ui/FileChooser.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -50,6 +53,9 @@ private slots:
     void textsAreGerman();
     void missingFileIsReportedInGerman();
     void columnsAreNotCutOff();
+    void fileTypesShowTheirNames();
+    void sizesAndDatesAreGerman();
+    void opensCentredOverTheMainWindow();
 
 private:
     // Opens the program's dialog, hands it to `look`, and returns what the
@@ -58,6 +64,7 @@ private:
 
     QTemporaryDir m_folder;
     OpenFileDialog m_chooser;
+    QWidget *m_parent = nullptr;
 };
 
 void TestFileDialog::initTestCase()
@@ -68,6 +75,8 @@ void TestFileDialog::initTestCase()
         QFile file(m_folder.filePath(QString::fromUtf8(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(1500, 'x'));
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(15, 29)), QFileDevice::FileModificationTime));
     }
     // The dialog opens in the current folder, as no start folder is set.
     QVERIFY(QDir::setCurrent(m_folder.path()));
@@ -75,9 +84,15 @@ void TestFileDialog::initTestCase()
 
 std::optional<QString> TestFileDialog::withDialog(std::function<void(QFileDialog *)> look)
 {
+    // Where a main window may stand: near the top, well off the screen's centre.
     QWidget parent;
-    parent.resize(571, 419);
+    parent.setWindowTitle(QStringLiteral("Hauptfenster"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    parent.setGeometry(screen.x() + (screen.width() - 571) / 2, screen.y() + 40, 571, 419);
     parent.show();
+    if (!QTest::qWaitForWindowExposed(&parent))
+        QTest::qFail("the main window did not come up", __FILE__, __LINE__);
+    m_parent = &parent;
     bool looked = false;
     whenModalOpens([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
@@ -200,8 +215,81 @@ void TestFileDialog::columnsAreNotCutOff()
         QTRY_COMPARE(cutOff(), QString());
         QCOMPARE(view->model()->index(0, 2, view->rootIndex()).data().toString(), QString("WAV-Audio"));
         // The dialog still fits on the screen.
-        QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
+        QVERIFY2(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()),
+                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4")
+                                .arg(dialog->frameGeometry().x())
+                                .arg(dialog->frameGeometry().y())
+                                .arg(dialog->frameGeometry().width())
+                                .arg(dialog->frameGeometry().height())));
     });
+}
+
+void TestFileDialog::fileTypesShowTheirNames()
+{
+    QStringList shown;
+    int wavFiles = -1;
+    withDialog([&](QFileDialog *dialog) {
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+        // The names alone, but the patterns still choose the files.
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        wavFiles = view->model()->rowCount(view->rootIndex());
+    });
+    QCOMPARE(shown, QStringList({"WAVE-Dateien", "MP3-Dateien", "WMA-Dateien", "Alle Dateien"}));
+    QCOMPARE(wavFiles, 2);
+}
+
+void TestFileDialog::sizesAndDatesAreGerman()
+{
+    QString size, date;
+    withDialog([&](QFileDialog *dialog) {
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+        const QModelIndex gong = model
+                                     ->match(model->index(0, 0, view->rootIndex()), Qt::DisplayRole,
+                                             QStringLiteral("gong.wav"), 1, Qt::MatchExactly)
+                                     .value(0);
+        QVERIFY(gong.isValid());
+        QTRY_VERIFY(!gong.siblingAtColumn(3).data().toString().isEmpty());
+        size = gong.siblingAtColumn(1).data().toString();
+        date = gong.siblingAtColumn(3).data().toString();
+    });
+    // The desktop is English (main() below); the dialog is not.
+    QCOMPARE(size, QString("1,46 KiB"));
+    QCOMPARE(date, QString("17.12.26 15:29"));
+}
+
+void TestFileDialog::opensCentredOverTheMainWindow()
+{
+    QPoint off;
+    bool framed = false;
+    withDialog([&](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // Centred over the main window, as far as the screen allows.
+        const auto offCentre = [&] {
+            const QRect screen = dialog->screen()->availableGeometry();
+            QRect expected(QPoint(), dialog->frameGeometry().size());
+            expected.moveCenter(m_parent->frameGeometry().center());
+            expected.moveLeft(qMax(screen.left(), qMin(expected.left(), screen.right() + 1 - expected.width())));
+            expected.moveTop(qMax(screen.top(), qMin(expected.top(), screen.bottom() + 1 - expected.height())));
+            off = dialog->frameGeometry().topLeft() - expected.topLeft();
+            return off;
+        };
+        // Once the window manager has framed and placed it.
+        QTRY_VERIFY(qAbs(offCentre().x()) <= 30 && qAbs(offCentre().y()) <= 30);
+        framed = dialog->frameGeometry() != dialog->geometry();
+    });
+    QVERIFY2(
+        qAbs(off.x()) <= 30 && qAbs(off.y()) <= 30,
+        qPrintable(QStringLiteral("the dialog is %1,%2 off its place over the main window").arg(off.x()).arg(off.y())));
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QVERIFY2(framed, "no window manager framed the dialog");
 }
 
 int main(int argc, char **argv)
@@ -210,6 +298,12 @@ int main(int argc, char **argv)
     // test's own stays in a temporary folder.
     QTemporaryDir configuration;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
+    // A desktop in English: the dialog must speak German all the same.
+    qputenv("LANG", "en_US.UTF-8");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_TIME");
+    qunsetenv("LC_NUMERIC");
+    qunsetenv("LANGUAGE");
     QApplication app(argc, argv);
     TestFileDialog test;
     return QTest::qExec(&test, argc, argv);

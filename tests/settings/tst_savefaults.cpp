@@ -62,6 +62,12 @@ QString writeError(const QString &path)
     return QStringLiteral("In %1 kann nicht geschrieben werden").arg(path);
 }
 
+// A folder in the file's place is named as the cause.
+QString folderError(const QString &path)
+{
+    return writeError(path) + QStringLiteral(": Unter diesem Namen liegt ein Ordner");
+}
+
 // The save's error message, or "" when it succeeded.
 QString saveInProcess(const TOptions &options, const QString &path)
 {
@@ -222,10 +228,11 @@ void TestSaveFaults::faultLeavesFileAsItWas()
     const QString folderBefore = pathState(QFileInfo(path).absolutePath());
     const auto save = [&] { return asNobody ? saveAsNobody(path) : saveInProcess(sampleB(), path); };
 
-    QCOMPARE(save(), writeError(path));
+    const QString error = Fault(fault) == FolderAtPath ? folderError(path) : writeError(path);
+    QCOMPARE(save(), error);
     QCOMPARE(pathState(path), before);
     QCOMPARE(pathState(QFileInfo(path).absolutePath()), folderBefore); // nothing left beside it
-    QCOMPARE(save(), writeError(path));                                // every later change shows it again
+    QCOMPARE(save(), error);                                           // every later change shows it again
 
     undo.run();
     QCOMPARE(save(), QString());

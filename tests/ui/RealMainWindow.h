@@ -8,6 +8,7 @@
 #include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
 #include "StandInServices.h"
+#include "ui/InformationBox.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
@@ -29,7 +30,8 @@ struct RealMainWindow {
 };
 
 // Notes "title: text" of each message box, and when it was first seen, then
-// presses Enter in it.
+// presses Enter in it once it takes keys (the expiry's message ignores them in
+// its first second).
 class MessageBoxWatcher : public QObject {
 public:
     QStringList texts;
@@ -40,18 +42,23 @@ public:
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->property("seen").toBool())
+            if (!box)
                 return;
-            box->setProperty("seen", true);
-            texts << box->windowTitle() + ": " + box->text();
-            seenAt.push_back(std::chrono::steady_clock::now());
-            QTest::keyClick(box, Qt::Key_Return);
+            if (!box->property("seen").toBool()) {
+                box->setProperty("seen", true);
+                texts << box->windowTitle() + ": " + box->text();
+                seenAt.push_back(std::chrono::steady_clock::now());
+                m_open.start();
+            }
+            if (m_open.elapsed() > InformationBox::KeyGuardMs + 100)
+                QTest::keyClick(box, Qt::Key_Return);
         });
         m_timer.start();
     }
 
 private:
     QTimer m_timer;
+    QElapsedTimer m_open;
 };
 
 // The longest time the event loop did not run a 20 ms timer: how long the

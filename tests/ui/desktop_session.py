@@ -3,13 +3,18 @@
 compositor (Wayland) or under Xvfb (X11), with the stand-in notification
 service on a private session bus.
 
-    desktop_session.py wayland|x11 BUILD_DIR SOURCE_DIR
+    desktop_session.py wayland|x11 BUILD_DIR SOURCE_DIR [typing]
 
 A timer is set to one second with "Text Ausgeben" ticked. Enter starts it;
 then the focus goes to another program window, as the user goes on working
 elsewhere. At expiry the notification must reach the service with
 the texts the user expects, and the window must ask for attention. The next
 start withdraws the notification, and so does the end of the program.
+
+With "typing" (Wayland): the user types into another window for several
+seconds across the expiry. Every character must reach that window, no
+message box may open meanwhile, and when the user comes back to the timer
+window the message must be shown there.
 
 With LUMBO_SAVE_SCREENSHOT=path (Wayland) the window's picture is kept there.
 """
@@ -110,19 +115,33 @@ class Session:
         else:
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
 
-    def focus_message(self, pid):
-        """Puts the focus on the program's message box "Informationen"."""
+    def message_box_views(self, pid):
+        return [v for v in self.sway_views() if v["pid"] == pid and v.get("name") == "Informationen"]
+
+    def focus_message(self, pid, window):
+        """Comes back to the timer, as the user does after the notification,
+        and puts the focus on its message box "Informationen"."""
         if self.platform == "wayland":
-            # The box maps a moment after the notification; until then sway
-            # finds no matching window and fails.
+            # The box waits for the user: it opens when the window is
+            # activated, then sway gives it the focus.
+            if not self.message_box_views(pid):
+                self.focus(pid, window)
             wait_for("the message box under sway", lambda: subprocess.run(
                 ["swaymsg", '[pid=%d title="^Informationen$"] focus' % pid], env=self.sway,
                 capture_output=True).returncode == 0)
-            return
-        box = wait_for("the message box", lambda: subprocess.run(
-            ["xdotool", "search", "--all", "--pid", str(pid), "--name", "^Informationen$"],
-            env=self.env, capture_output=True, text=True).stdout.split())
-        subprocess.run(["xdotool", "windowfocus", "--sync", box[-1]], env=self.env, check=True)
+        else:
+            def boxes():
+                return subprocess.run(
+                    ["xdotool", "search", "--all", "--pid", str(pid), "--name", "^Informationen$"],
+                    env=self.env, capture_output=True, text=True).stdout.split()
+            # Without a window manager the program cannot take the focus
+            # from the user's window either; the box waits for them too.
+            if not boxes():
+                self.focus(pid, window)
+            box = wait_for("the message box", boxes)
+            subprocess.run(["xdotool", "windowfocus", "--sync", box[-1]], env=self.env, check=True)
+        # The user reads it: the box takes no keys in its first second.
+        time.sleep(1.2)
 
     def is_focused(self, pid, window):
         if self.platform == "wayland":
@@ -149,6 +168,15 @@ def make_program_folder(work, name, build, options):
     with open(os.path.join(folder, "options.ini"), "wb") as f:
         f.write(options.encode("cp1252"))
     return folder
+
+
+def sound_file_in(folder):
+    """What the options file in the folder holds as the sound file."""
+    with open(os.path.join(folder, "options.ini"), "rb") as f:
+        for line in f.read().decode("cp1252").splitlines():
+            if line.startswith("SoundFile="):
+                return line[len("SoundFile="):]
+    return None
 
 
 def options(seconds, message_ticked):
@@ -265,10 +293,14 @@ def run(platform, build, source, work):
             wait_for("the attention request", lambda: attention_requested(watcher_log, window))
 
         # Back in the timer: Enter closes the message, the next Enter starts again.
-        session.focus_message(timer.pid)
+        session.focus_message(timer.pid, window)
         session.key("Return")
         session.focus(timer.pid, window)
         session.key("Return")
+        # ...and the user goes back to work elsewhere. (Under sway without a
+        # keyboard the timer's window would count as inactive anyway once the
+        # key's virtual keyboard is gone.)
+        session.focus(other.pid, other_window)
         close = wait_for("the withdrawal at the next start", lambda: calls_of(bus, "CloseNotification"))[0]
         if close["id"] != notify["id"]:
             raise Failure("withdrew %r instead of %r" % (close["id"], notify["id"]))
@@ -276,7 +308,7 @@ def run(platform, build, source, work):
         # The second expiry, then the end of the program.
         wait_for("the second notification", lambda: len(calls_of(bus, "Notify")) == 2)
         second = calls_of(bus, "Notify")[1]
-        session.focus_message(timer.pid)
+        session.focus_message(timer.pid, window)
         session.key("Return")  # closes the message
         session.focus(timer.pid, window)
         session.close(timer.pid)
@@ -285,6 +317,93 @@ def run(platform, build, source, work):
         closes = calls_of(bus, "CloseNotification")
         if len(closes) != 2 or closes[1]["id"] != second["id"]:
             raise Failure("not withdrawn at the end: %r" % closes)
+    finally:
+        for p in processes:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        bus.stop()
+
+
+TYPED = "eins zwei drei vier fuenf sechs sieben acht neun zehn elf zwoelf"
+
+
+def run_typing(build, source, work):
+    """Wayland: the user types into another window across the expiry."""
+    session = Session("wayland", work)
+    bus_folder = os.path.join(work, "bus")
+    os.makedirs(bus_folder)
+    bus = PrivateBus(source, bus_folder)
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=bus.address, XDG_RUNTIME_DIR=runtime,
+               HOME=os.path.join(work, "home"))
+    os.makedirs(env["HOME"])
+    timer_folder = make_program_folder(work, "timer", build, options(5, True))
+    other_folder = make_program_folder(work, "other", build, options(0, False))
+    processes = []
+    try:
+        timer = subprocess.Popen([os.path.join(timer_folder, "lumbo-timer")], env=env, cwd=work)
+        processes.append(timer)
+        window = session.main_window(timer.pid)
+        # The window the user types in: the sound file's edit of another
+        # instance, which saves every keystroke to its own options file.
+        other = subprocess.Popen([os.path.join(other_folder, "lumbo-timer")], env=env, cwd=work)
+        processes.append(other)
+        other_window = session.main_window(other.pid)
+
+        # Enter starts five seconds; the user goes to the other window, Tab
+        # to its edit, and types for about seven seconds.
+        session.focus(timer.pid, window)
+        session.key("Return")
+        session.focus(other.pid, other_window)
+        if calls_of(bus, "Notify"):
+            raise Failure("the countdown ended before the typing (a very slow machine?)")
+        typing = subprocess.Popen(["wtype", "-s", "1500", "-k", "Tab", "-s", "300", "-d", "110", TYPED],
+                                  env=session.env)
+        processes.append(typing)
+        launched = time.monotonic()
+        notified_at = None
+        box_while_typing = False
+        while typing.poll() is None:
+            if notified_at is None and calls_of(bus, "Notify"):
+                notified_at = time.monotonic() - launched
+            if session.message_box_views(timer.pid):
+                box_while_typing = True
+            time.sleep(0.05)
+        if typing.returncode != 0:
+            raise Failure("wtype ended with %r" % typing.returncode)
+        if notified_at is None or notified_at < 1.8:
+            raise Failure("the expiry did not fall into the typing (notified after %r s)" % notified_at)
+        if box_while_typing:
+            raise Failure("the message box opened while the user typed elsewhere")
+
+        # Every character reached the other window.
+        received = wait_for("the typed text in the other window",
+                            lambda: sound_file_in(other_folder) if sound_file_in(other_folder) == TYPED else None,
+                            timeout=5)
+        print("the other window received all %d typed characters: %r" % (len(TYPED), received))
+        if not (session.sway_view(other.pid) or {}).get("focused"):
+            raise Failure("the other window lost the focus")
+        notify = calls_of(bus, "Notify")[0]
+        if notify["body"] != MESSAGE.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;"):
+            raise Failure("the notification does not carry the message: %r" % notify["body"])
+        wait_for("the urgency mark of the timer's window",
+                 lambda: (session.sway_view(timer.pid) or {}).get("urgent"))
+        if session.message_box_views(timer.pid):
+            raise Failure("the message box opened before the user came back")
+
+        # Back in the timer window: the message is shown now, and Enter closes it.
+        session.focus_message(timer.pid, window)
+        session.key("Return")
+        wait_for("the message box to close", lambda: not session.message_box_views(timer.pid))
+        session.focus(timer.pid, window)
+        session.close(timer.pid)
+        if timer.wait(timeout=20) != 0:
+            raise Failure("the program ended with %r" % timer.returncode)
     finally:
         for p in processes:
             if p.poll() is None:
@@ -309,6 +428,7 @@ def attention_requested(watcher_log, window):
 
 def main():
     platform, build, source = sys.argv[1:4]
+    typing = sys.argv[4:5] == ["typing"]
     needed = {"wayland": ["LUMBO_TEST_WAYLAND_DISPLAY", "LUMBO_TEST_SWAYSOCK"],
               "x11": ["LUMBO_TEST_X11_DISPLAY"]}[platform]
     missing = [name for name in needed if not os.environ.get(name)]
@@ -323,7 +443,10 @@ def main():
         return SKIP
     work = tempfile.mkdtemp(prefix="lumbo-session-")
     try:
-        run(platform, build, source, work)
+        if typing:
+            run_typing(build, source, work)
+        else:
+            run(platform, build, source, work)
     except Failure as e:
         print("FAIL: " + str(e))
         return 1

@@ -1,6 +1,7 @@
 // The About window, driven through its real widgets with mouse and key events.
 
 #include "BuildConfig.h"
+#include "GroupBoxCaption.h"
 #include "ui/LinkOpener.h"
 #include "ui/UAbout.h"
 
@@ -46,6 +47,7 @@ private slots:
     void versionIsSetAtCreationAndStays();
     void titleBarOffersNoButtons();
     void everyTextFitsInsideItsParent();
+    void infosCaptionSitsInTheFrameLine();
     void hoverColoursLinksOnly_data();
     void hoverColoursLinksOnly();
     void clickOpensTheLinkTarget_data();
@@ -105,6 +107,16 @@ void TestAbout::everyTextFitsInsideItsParent()
     // The heading stands over the group box, not beyond its right edge.
     QVERIFY(about.Label1->geometry().right() <= about.GroupBox1->geometry().right());
     QVERIFY(about.rect().contains(about.Button1->geometry()));
+}
+
+void TestAbout::infosCaptionSitsInTheFrameLine()
+{
+    RecordingOpener opener;
+    TFrmAbout about(nullptr, opener);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.GroupBox1->title(), QString("Infos"));
+    verifyCaptionSitsInTheFrameLine(about.GroupBox1);
 }
 
 void TestAbout::hoverColoursLinksOnly_data()

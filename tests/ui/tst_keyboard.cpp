@@ -3,6 +3,7 @@
 // menu, else the focused control of the active window).
 
 #include "MainWindowFixture.h"
+#include "ui/InformationBox.h"
 
 #include "ui/UAbout.h"
 #include "ui/UInfos.h"
@@ -148,10 +149,12 @@ void TestKeyboard::wholeJobWithoutMouse()
     QCOMPARE(w.BtnStop->text(), QString("Pause"));
     QVERIFY(w.countdown().isRunning());
 
-    // At expiry the message comes up; Enter closes it.
+    // At expiry the message comes up; Enter closes it, once the box takes
+    // keys (not in its first second).
     QString message;
     ModalHandler closeMessage(isA<QMessageBox>, [&](QWidget *box) {
         message = static_cast<QMessageBox *>(box)->text();
+        QTest::qWait(InformationBox::KeyGuardMs + 100);
         press(Qt::Key_Return);
     });
     QTRY_VERIFY_WITH_TIMEOUT(closeMessage.seen, 10000);

@@ -1,6 +1,8 @@
+#include "GroupBoxCaption.h"
 #include "MainWindowFixture.h"
 
 #include "settings/UFile.h"
+#include "ui/InformationBox.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -90,6 +92,14 @@ private:
     QList<QByteArray> m_states;
 };
 
+// A key for the expiry's message box, pressed once the box takes keys: in
+// its first second it ignores them.
+void pressInMessageBox(QWidget *box, Qt::Key key)
+{
+    QTest::qWait(InformationBox::KeyGuardMs + 100);
+    QTest::keyClick(box, key);
+}
+
 const QString kConversionErrorEmpty = QString::fromUtf8("'' ist kein gültiger Integerwert.");
 
 } // namespace
@@ -102,6 +112,7 @@ private slots:
     void storedValuesAreShown();
     void startUpNeverWritesAMixOfOldAndInitialValues();
     void unwritableFileStillShowsEverything();
+    void folderInTheFilesPlaceIsNamed();
     void emptyMinutesReportsUntilMended();
     void longMessageIsCutOnlyInTheFile();
     void timeEditsRefuseAThirdCharacter_data();
@@ -124,7 +135,11 @@ private slots:
     void expiryNotifiesUntilTheNextStart();
     void expiryMessageFitsOnTheScreen_data();
     void expiryMessageFitsOnTheScreen();
+    void expiryMessageIgnoresKeysInItsFirstSecond_data();
+    void expiryMessageIgnoresKeysInItsFirstSecond();
     void layoutAndMenu();
+    void labelsEndWhereDesignedBeforeTheirEdits_data();
+    void labelsEndWhereDesignedBeforeTheirEdits();
     void everyInputIsInTheTables();
     void groupBoxCaptionSitsInTheFrameLine_data();
     void groupBoxCaptionSitsInTheFrameLine();
@@ -245,6 +260,20 @@ void TestMainForm::unwritableFileStillShowsEverything()
     w.ChkNeustarten->click();
     QCOMPARE(f.reports.size(), 1);
     QCOMPARE(f.options(), stored);
+}
+
+void TestMainForm::folderInTheFilesPlaceIsNamed()
+{
+    MainWindowFixture f;
+    QVERIFY(QDir().mkdir(OptionsFileName));
+    TFrmMain &w = f.open();
+    // Reported once at start-up, and again at the next change, with the cause.
+    const QString report = QString("In %1 kann nicht geschrieben werden: Unter diesem Namen liegt ein Ordner.")
+                               .arg(OptionsFileName);
+    QCOMPARE(f.reports, QStringList({report}));
+    w.ChkNeustarten->setChecked(true);
+    QCOMPARE(f.reports, QStringList({report, report}));
+    QVERIFY(QFileInfo(OptionsFileName).isDir());
 }
 
 void TestMainForm::emptyMinutesReportsUntilMended()
@@ -634,7 +663,7 @@ void TestMainForm::expiryRunsTheTickedActions()
             return;
         shownText = box->text();
         shownTitle = box->windowTitle();
-        QTest::keyClick(box, Qt::Key_Escape);
+        pressInMessageBox(box, Qt::Key_Escape);
     });
     w.countdown().TimerTimer();
 
@@ -684,7 +713,7 @@ void TestMainForm::expiryMessageIsPlainText()
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             format = box->textFormat();
             text = box->text();
-            QTest::keyClick(box, Qt::Key_Return);
+            pressInMessageBox(box, Qt::Key_Return);
         }
     });
     w.countdown().TimerTimer();
@@ -718,7 +747,7 @@ void TestMainForm::expiryNotifiesUntilTheNextStart()
     // Bound to the window, so that it cannot outlive this test and close the next test's box.
     QTimer::singleShot(0, &w, [] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            QTest::keyClick(box, Qt::Key_Return);
+            pressInMessageBox(box, Qt::Key_Return);
     });
     w.countdown().TimerTimer();
     // The text goes as typed; escaping is the notification's own business.
@@ -793,11 +822,56 @@ void TestMainForm::expiryMessageFitsOnTheScreen()
         QPushButton *ok = box->findChild<QPushButton *>();
         QVERIFY(ok);
         QVERIFY(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
-        QTest::keyClick(box, Qt::Key(closingKey));
+        pressInMessageBox(box, Qt::Key(closingKey));
     });
     w.countdown().TimerTimer();
     QVERIFY(shown);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMainForm::expiryMessageIgnoresKeysInItsFirstSecond_data()
+{
+    QTest::addColumn<int>("typedKey");
+    // What a user typing elsewhere presses next, when the box takes the keyboard.
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("a letter") << int(Qt::Key_E);
+}
+
+void TestMainForm::expiryMessageIgnoresKeysInItsFirstSecond()
+{
+    QFETCH(int, typedKey);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ChkSoundAbspielen->setChecked(false);
+    w.ChkTextAusgeben->setChecked(true);
+    w.EdText->setText("Aufstehen!");
+    w.EdMinuten->setText("0");
+    w.BtnStartClick();
+
+    bool openAfterTyping = false;
+    bool closedByEnterLater = false;
+    QTimer::singleShot(0, &w, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // Pressed and released on the focused OK button, at once.
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+        QTest::keyClick(focused, Qt::Key(typedKey));
+        QTest::keyClick(focused, Qt::Key(typedKey));
+        QApplication::processEvents();
+        openAfterTyping = box->isVisible();
+        pressInMessageBox(box, Qt::Key_Return);
+        closedByEnterLater = !box->isVisible();
+        if (box->isVisible())
+            box->done(0);
+    });
+    w.countdown().TimerTimer();
+    QVERIFY2(openAfterTyping, "a key in the box's first second closed it");
+    QVERIFY2(closedByEnterLater, "Enter after the first second did not close the box");
 }
 
 void TestMainForm::layoutAndMenu()
@@ -915,14 +989,36 @@ void TestMainForm::everyInputIsInTheTables()
     QCOMPARE(next, static_cast<QWidget *>(w.BtnStart));
 }
 
-namespace {
-
-bool differs(const QColor &a, const QColor &b)
+void TestMainForm::labelsEndWhereDesignedBeforeTheirEdits_data()
 {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("gap");
+    // The room between a label's right end and its edit, as designed.
+    QTest::newRow("Name:") << "LaName"
+                           << "EdProgramm" << 104 - (48 + 31);
+    QTest::newRow("Parameter:") << "LaParameter"
+                                << "EdParameter" << 104 - (48 + 51);
 }
 
-} // namespace
+void TestMainForm::labelsEndWhereDesignedBeforeTheirEdits()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, edit);
+    QFETCH(int, gap);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *caption = w.findChild<QLabel *>(label);
+    auto *field = w.findChild<QLineEdit *>(edit);
+    QVERIFY(caption && field);
+    // The label's text starts at its left and is drawn whole.
+    const int textWidth = caption->fontMetrics().horizontalAdvance(caption->text());
+    QVERIFY2(caption->width() >= textWidth, "the caption is cut");
+    const int room = field->x() - (caption->x() + textWidth);
+    QVERIFY2(room >= gap, qPrintable(QStringLiteral("the caption ends %1 px before its edit").arg(room)));
+}
 
 void TestMainForm::groupBoxCaptionSitsInTheFrameLine_data()
 {
@@ -940,38 +1036,7 @@ void TestMainForm::groupBoxCaptionSitsInTheFrameLine()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *group = w.findChild<QGroupBox *>(box);
     QVERIFY(group);
-    const QImage picture = group->grab().toImage();
-    const QColor background = picture.pixelColor(picture.width() - 2, 0);
-
-    // The frame's top line, looked for at the right, far from the caption.
-    int line = -1;
-    for (int y = 0; y < 30 && line < 0; ++y)
-        if (differs(picture.pixelColor(picture.width() - 20, y), background))
-            line = y;
-    QVERIFY(line >= 0);
-
-    // The caption's ink: the rows its dark pixels cover, and where it ends.
-    const QFontMetrics metrics(group->font());
-    const int captionLeft = 4;
-    const int captionRight = 8 + metrics.horizontalAdvance(group->title()) + 8;
-    int top = -1, bottom = -1, inkRight = -1;
-    for (int y = 0; y < metrics.height() + 2; ++y)
-        for (int x = captionLeft; x < captionRight; ++x)
-            if (picture.pixelColor(x, y).lightness() < 100) {
-                if (top < 0)
-                    top = y;
-                bottom = y;
-                inkRight = std::max(inkRight, x);
-            }
-    QVERIFY(top >= 0);
-    const QString where = QString("line at %1, caption from %2 to %3").arg(line).arg(top).arg(bottom);
-    // The line runs through the caption's middle, not below it.
-    QVERIFY2(top < line && line < bottom, qPrintable(where));
-    QVERIFY2(std::abs(2 * line - (top + bottom)) <= 6, qPrintable(where));
-    // ...and stops on either side of it, so it never strikes the caption through.
-    QVERIFY(differs(picture.pixelColor(4, line), background));
-    QVERIFY(!differs(picture.pixelColor(inkRight + 2, line), background));
-    QVERIFY(differs(picture.pixelColor(inkRight + 8, line), background));
+    verifyCaptionSitsInTheFrameLine(group);
 }
 
 void TestMainForm::programMenuShowsItsSeparatorLine()
