@@ -23,3 +23,8 @@ bool ShutdownComputer(quint32 Flags)
     // Returns once the system has taken the request, without waiting for it.
     return ExitWindowsEx(static_cast<UINT>(Flags), 0) != 0;
 }
+
+// Windows cannot be asked beforehand; an account without the privilege is
+// refused only when the request is made.
+void askShutdownAllowed(quint32, QObject *, ShutdownAnswerHandler)
+{ }
