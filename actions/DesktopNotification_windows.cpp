@@ -11,6 +11,8 @@ DesktopNotification::~DesktopNotification() = default;
 
 void DesktopNotification::show(const QString &, const QString &)
 { }
+void DesktopNotification::showWithActions(const QString &, const QString &, const QStringList &)
+{ }
 void DesktopNotification::withdraw()
 { }
 void DesktopNotification::withdrawAtExit()

@@ -15,4 +15,4 @@ function(lumbo_platform_sources target)
 endfunction()
 
 # The system libraries the Windows services call.
-set(LUMBO_WINDOWS_LIBRARIES advapi32 user32 shell32)
+set(LUMBO_WINDOWS_LIBRARIES advapi32 user32 shell32 ole32)
