@@ -3,6 +3,7 @@
 // the keyboard from the program the user works in. One implementation file per
 // operating system: WindowAttention_linux.cpp, WindowAttention_windows.cpp.
 
+class QString;
 class QWidget;
 
 // On X11 and Windows the taskbar marks the window (QApplication::alert). Under
@@ -10,3 +11,10 @@ class QWidget;
 // as it sees fit (sway marks the window urgent). Nothing for the active window;
 // every failure is silent.
 void requestAttention(QWidget *window);
+
+// Brings the window to the front because the user asked for it elsewhere (a
+// click on the program's notification). Under Wayland the compositor lets it
+// come forward with the activation token that the notification service
+// handed over; without one it is only marked. Elsewhere the window is raised
+// and activated.
+void bringToFront(QWidget *window, const QString &activationToken);

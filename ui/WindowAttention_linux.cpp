@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <QString>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
@@ -50,7 +51,9 @@ void tokenDone(void *data, xdg_activation_token_v1 *, const char *token)
 
 const xdg_activation_token_v1_listener TokenListener = {tokenDone};
 
-void requestWaylandActivation(QWindow *window)
+// Activates the window with the given token, or with one of its own when
+// the token is empty (which a compositor takes as a request for attention).
+void requestWaylandActivation(QWindow *window, const QByteArray &givenToken = QByteArray())
 {
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     if (!native || !window)
@@ -69,7 +72,11 @@ void requestWaylandActivation(QWindow *window)
     wl_registry_add_listener(registry, &RegistryListener, &activation);
     wl_display_roundtrip_queue(display, queue);
 
-    if (activation.manager) {
+    if (activation.manager && !givenToken.isEmpty()) {
+        xdg_activation_v1_activate(activation.manager, givenToken.constData(), surface);
+        xdg_activation_v1_destroy(activation.manager);
+        wl_display_flush(display);
+    } else if (activation.manager) {
         xdg_activation_token_v1 *token = xdg_activation_v1_get_activation_token(activation.manager);
         xdg_activation_token_v1_add_listener(token, &TokenListener, &activation);
         xdg_activation_token_v1_set_surface(token, surface);
@@ -101,4 +108,17 @@ void requestAttention(QWidget *window)
     QApplication::alert(window);
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         requestWaylandActivation(window->windowHandle());
+}
+
+void bringToFront(QWidget *window, const QString &activationToken)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        requestWaylandActivation(window->windowHandle(), activationToken.toUtf8());
 }

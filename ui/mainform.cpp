@@ -1,5 +1,6 @@
 #include "ui/mainform.h"
 
+#include "actions/CountdownCompanion.h"
 #include "actions/DesktopNotification.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
@@ -45,11 +46,14 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     // A sound that fails only after the expiry's steps went on is reported like any other error.
     m_services.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
+    m_services.notification.setActionHandler(
+        [this](const QString &key, const QString &token) { notificationActionInvoked(key, token); });
     guarded([this] { FormCreate(); });
 }
 
 TFrmMain::~TFrmMain()
 {
+    m_services.notification.setActionHandler(nullptr);
     if (FrmMain == this)
         FrmMain = nullptr;
 }
@@ -252,9 +256,48 @@ void TFrmMain::EnableInputs(bool Enabled)
         BtnStop->setFocus();
 }
 
+void TFrmMain::setCompanion(CountdownCompanion *companion)
+{
+    m_companion = companion;
+    if (!companion)
+        return;
+    // "Abbrechen" in the warning before a restart or power-off: as the Start/Stop button while running.
+    connectGuarded(companion, &CountdownCompanion::cancelRequested, this, [this] {
+        if (m_countdown.isRunning())
+            BtnStartClick();
+    });
+    // Ticks that do not end the countdown; the expiring one is announced in its expiry step.
+    connect(&m_countdown.timer(), &QTimer::timeout, companion, [this] {
+        if (m_countdown.isRunning() && m_companion)
+            m_companion->ticked(m_countdown.ElapsedSeconds());
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, companion, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_companion)
+            m_companion->windowActivated();
+    });
+}
+
+PendingActions TFrmMain::pendingActions() const
+{
+    PendingActions pending;
+    pending.sound = ChkSoundAbspielen->isChecked();
+    pending.restart = ChkNeustarten->isChecked();
+    pending.powerOff = ChkHerunterfahren->isChecked();
+    pending.program = ChkProgrammStarten->isChecked();
+    pending.message = ChkTextAusgeben->isChecked();
+    return pending;
+}
+
 void TFrmMain::BtnStartClick()
 {
+    const bool wasRunning = m_countdown.isRunning();
     m_countdown.BtnStartClick();
+    if (m_companion) {
+        if (m_countdown.isRunning())
+            m_companion->started(m_countdown.TargetSeconds(), pendingActions());
+        else if (wasRunning)
+            m_companion->stopped();
+    }
     if (!m_countdown.isRunning())
         return;
     // A new countdown: the last expiry's notification has served its purpose.
@@ -273,6 +316,18 @@ void TFrmMain::BtnStartClick()
 void TFrmMain::BtnStopClick()
 {
     m_countdown.BtnStopClick();
+    if (m_companion && m_countdown.state() == Countdown::State::Paused)
+        m_companion->paused();
+    else if (m_companion && m_countdown.isRunning())
+        m_companion->resumed();
+}
+
+void TFrmMain::notificationActionInvoked(const QString &key, const QString &activationToken)
+{
+    if (key == u"stop-sound")
+        StopSound(); // as a right click on the window
+    else if (key == u"default")
+        bringToFront(this, activationToken);
 }
 
 void TFrmMain::StopSound()
@@ -321,6 +376,8 @@ void TFrmMain::closeEvent(QCloseEvent *event)
 {
     // A running countdown is abandoned; nothing is saved, nothing runs.
     m_countdown.abandon();
+    if (m_companion)
+        m_companion->ended();
     QMainWindow::closeEvent(event);
 }
 
@@ -335,6 +392,8 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmMain::restoreAndBringToFront()
 {
+    if (m_companion)
+        m_companion->expired();
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
@@ -343,8 +402,12 @@ void TFrmMain::restoreAndBringToFront()
     // user's (Wayland, focus-stealing prevention), the window still asks for
     // attention, and a notification says why.
     requestAttention(this);
-    m_services.notification.show(QStringLiteral("Der Timer ist abgelaufen!"),
-                                 ChkTextAusgeben->isChecked() ? EdText->text() : QString());
+    // A click on it brings the window; "Ton aus" stops the sound due now, as a right click does.
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Timer anzeigen")};
+    if (ChkSoundAbspielen->isChecked() && isPlayableSoundFile(EdSoundAbspielen->text()))
+        actions << QStringLiteral("stop-sound") << QStringLiteral("Ton aus");
+    m_services.notification.showWithActions(QStringLiteral("Der Timer ist abgelaufen!"),
+                                            ChkTextAusgeben->isChecked() ? EdText->text() : QString(), actions);
 }
 
 void TFrmMain::doActions()

@@ -19,6 +19,8 @@
 
 class QDialog;
 class ComputerShutdown;
+class CountdownCompanion;
+struct PendingActions;
 class DesktopNotification;
 class FileChooser;
 class ProgramStarter;
@@ -58,6 +60,9 @@ public:
     void BtnStopClick();
     void StopSound() override; // harmless in every state, never throws
     Countdown &countdown() { return m_countdown; }
+    // What goes along with the countdown (sleep block, warning, launcher
+    // progress); it outlives the window. None by default.
+    void setCompanion(CountdownCompanion *companion);
 
     // The default sound file: the executable's folder + "gong.wav".
     static QString defaultSoundFile();
@@ -75,6 +80,8 @@ private:
     void InputChange();
     void BtnSoundAbspielenClick();
     void BtnProgStartenClick();
+    PendingActions pendingActions() const;
+    void notificationActionInvoked(const QString &key, const QString &activationToken);
 
     // CountdownView
     QString hoursText() const override { return EdStunden->text(); }
@@ -102,6 +109,7 @@ private:
 
     const MainWindowServices m_services;
     Countdown m_countdown;
+    CountdownCompanion *m_companion = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_help = nullptr;
     WindowMaker m_makeAbout;

@@ -51,7 +51,19 @@ struct ScriptedChooser : FileChooser {
 
 struct RecordingNotification : DesktopNotification {
     QStringList calls;
-    void show(const QString &summary, const QString &body) override { calls << "show:" + summary + "|" + body; }
+    QStringList actions; // those of the latest show
+    void show(const QString &summary, const QString &body) override { showWithActions(summary, body, {}); }
+    void showWithActions(const QString &summary, const QString &body, const QStringList &shownActions) override
+    {
+        calls << "show:" + summary + "|" + body;
+        actions = shownActions;
+    }
+    // A click on one of the actions, as the desktop reports it.
+    void click(const QString &key, const QString &token = QString())
+    {
+        if (m_actionHandler)
+            m_actionHandler(key, token);
+    }
     void withdraw() override { calls << "withdraw"; }
     void withdrawAtExit() override { calls << "withdrawAtExit"; }
 };
