@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <QString>
@@ -99,6 +100,29 @@ void requestWaylandActivation(QWindow *window, const QByteArray &givenToken = QB
     wl_event_queue_destroy(queue);
 }
 
+// The X server and window managers refuse a focus request stamped earlier
+// than the last change of focus, and Qt stamps it with the time of the last
+// event it saw in this program. The click on the notification happened
+// elsewhere, later: the request carries the server's time of now instead.
+void stampWithServerTimeNow(QWindow *window)
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    if (!native || !window || !window->screen())
+        return;
+    QScreen *screen = window->screen();
+    using SetTime = void (*)(QScreen *, quint32);
+    auto setAppTime = reinterpret_cast<SetTime>(native->nativeResourceFunctionForScreen("setapptime"));
+    auto setAppUserTime = reinterpret_cast<SetTime>(native->nativeResourceFunctionForScreen("setappusertime"));
+    // A round trip to the server for its time.
+    const quint32 now = quint32(quintptr(native->nativeResourceForScreen("gettimestamp", screen)));
+    if (now == 0)
+        return;
+    if (setAppTime)
+        setAppTime(screen, now);
+    if (setAppUserTime)
+        setAppUserTime(screen, now);
+}
+
 } // namespace
 
 void requestAttention(QWidget *window)
@@ -118,7 +142,12 @@ void bringToFront(QWidget *window, const QString &activationToken)
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
-    window->activateWindow();
+    // Under Wayland only the compositor moves the focus, and only for the
+    // token of the user's click.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         requestWaylandActivation(window->windowHandle(), activationToken.toUtf8());
+    else {
+        stampWithServerTimeNow(window->windowHandle());
+        window->activateWindow();
+    }
 }

@@ -304,7 +304,8 @@ void TestDesktopNotification::actionsReachTheHandler_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("token");
     QTest::newRow("Ton aus") << "stop-sound" << QString();
-    QTest::newRow("the notification itself, with a token") << "default" << "sway-token-1234";
+    QTest::newRow("the notification itself, with a token") << "default"
+                                                           << "sway-token-1234";
     QTest::newRow("the notification itself, no token") << "default" << QString();
 }
 

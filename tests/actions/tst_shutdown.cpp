@@ -146,10 +146,17 @@ void TestShutdown::asksWhetherItWouldComply_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("answer");
     QTest::newRow("power-off, password") << ShutdownFlags::ForcedPowerOff << "can-power-off=challenge"
-                                         << "CanPowerOff" << "challenge";
-    QTest::newRow("power-off, yes") << ShutdownFlags::ForcedPowerOff << "can-reboot=no" << "CanPowerOff" << "yes";
-    QTest::newRow("restart, no") << ShutdownFlags::ForcedRestart << "can-reboot=no" << "CanReboot" << "no";
-    QTest::newRow("restart, not available") << ShutdownFlags::ForcedRestart << "can-reboot=na" << "CanReboot" << "na";
+                                         << "CanPowerOff"
+                                         << "challenge";
+    QTest::newRow("power-off, yes") << ShutdownFlags::ForcedPowerOff << "can-reboot=no"
+                                    << "CanPowerOff"
+                                    << "yes";
+    QTest::newRow("restart, no") << ShutdownFlags::ForcedRestart << "can-reboot=no"
+                                 << "CanReboot"
+                                 << "no";
+    QTest::newRow("restart, not available") << ShutdownFlags::ForcedRestart << "can-reboot=na"
+                                            << "CanReboot"
+                                            << "na";
 }
 
 void TestShutdown::asksWhetherItWouldComply()

@@ -78,7 +78,8 @@ void TestCountdownReach::expiryNotificationOffersItsActions()
 
     QStringList expected{"default", "Timer anzeigen"};
     if (offersSilence)
-        expected << "stop-sound" << "Ton aus";
+        expected << "stop-sound"
+                 << "Ton aus";
     QCOMPARE(f.notification.actions, expected);
 
     // "Ton aus" does what a right click does.
@@ -123,11 +124,12 @@ void TestCountdownReach::companionFollowsTheButtons()
     w.EdSekunden->setText("0");
 
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
-    QTest::mouseClick(w.BtnStop, Qt::LeftButton); // pause
-    QTest::mouseClick(w.BtnStop, Qt::LeftButton); // resume
+    QTest::mouseClick(w.BtnStop, Qt::LeftButton);  // pause
+    QTest::mouseClick(w.BtnStop, Qt::LeftButton);  // resume
     QTest::mouseClick(w.BtnStart, Qt::LeftButton); // stop
-    QCOMPARE(sleep.calls, (QStringList{"hold:Der Timer läuft: Herunterfahren in 2 Std", "release",
-                                       "hold:Der Timer läuft: Herunterfahren in 2 Std", "release"}));
+    QCOMPARE(sleep.calls,
+             (QStringList{"hold:Der Timer läuft: Herunterfahren in 2 Std", "release",
+                          "hold:Der Timer läuft: Herunterfahren in 2 Std", "release"}));
     QVERIFY(!launcher.shown.last().progressVisible);
 
     // A start that fails (empty minutes) does nothing; the expiry releases and marks.
