@@ -1,12 +1,13 @@
 // Qt's bus connection has no timeout of its own: a bus that takes the
-// connection and never answers holds it for half a minute. So the system bus
-// is first knocked at with a socket of our own, and only a bus that answers
-// within the caller's budget is connected to.
+// connection and never answers holds it for half a minute. So a bus is first
+// knocked at with a socket of our own, and only a bus that answers within the
+// budget is connected to. A live connection is used without a knock.
 
 #include "actions/Buses_linux.h"
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <cerrno>
@@ -19,6 +20,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The session bus daemon answers at once; this only bounds a hung one.
+constexpr int SessionBusBudgetMs = 2000;
 
 // The socket of a D-Bus address "unix:path=..." or "unix:abstract=...", the
 // first such entry of the list; false for other transports.
@@ -46,19 +50,8 @@ bool unixSocketAddress(const QString &busAddress, sockaddr_un &socketAddress, so
     return false;
 }
 
-// A knock the bus has not answered yet, kept to see whether it ever does.
-struct UnansweredKnock {
-    QString address;
-    int socket = -1;
-};
-UnansweredKnock g_unanswered;
-
-void forgetUnansweredKnock()
-{
-    if (g_unanswered.socket >= 0)
-        ::close(g_unanswered.socket);
-    g_unanswered = {};
-}
+// Knocks the buses have not answered yet, by address, kept to see whether they ever do.
+QHash<QString, int> g_unanswered;
 
 bool hasAnswered(int socket, int timeoutMs)
 {
@@ -75,10 +68,11 @@ bool hasAnswered(int socket, int timeoutMs)
 // sockets are not knocked at.
 bool busAnswers(const QString &address, const QDeadlineTimer &deadline)
 {
-    if (g_unanswered.socket >= 0) {
-        if (g_unanswered.address == address && !hasAnswered(g_unanswered.socket, 0))
+    if (const auto knock = g_unanswered.constFind(address); knock != g_unanswered.constEnd()) {
+        if (!hasAnswered(*knock, 0))
             return false; // still hung: no second wait
-        forgetUnansweredKnock();
+        ::close(*knock);
+        g_unanswered.remove(address);
     }
     sockaddr_un socketAddress;
     socklen_t length = 0;
@@ -103,14 +97,16 @@ bool busAnswers(const QString &address, const QDeadlineTimer &deadline)
         return false;
     }
     if (!hasAnswered(socket, int(qMax<qint64>(0, deadline.remainingTime())))) {
-        g_unanswered = {address, socket};
+        g_unanswered.insert(address, socket);
         return false;
     }
     ::close(socket);
     return true;
 }
 
-QDBusConnection connectionTo(const QString &kind, const QString &address)
+// The live connection to the bus, or a new one if the bus answers a knock
+// before the deadline.
+QDBusConnection connectionTo(const QString &kind, const QString &address, const QDeadlineTimer &deadline)
 {
     const QString name = QStringLiteral("lumbo-%1-bus %2").arg(kind, address);
     {
@@ -119,6 +115,8 @@ QDBusConnection connectionTo(const QString &kind, const QString &address)
             return existing;
     }
     QDBusConnection::disconnectFromBus(name);
+    if (!busAnswers(address, deadline))
+        return QDBusConnection(QStringLiteral("lumbo-no-bus"));
     return QDBusConnection::connectToBus(address, name);
 }
 
@@ -139,7 +137,7 @@ QDBusConnection sessionBusAt(const QString &address)
 {
     if (address.isEmpty())
         return QDBusConnection(QStringLiteral("lumbo-no-bus"));
-    return connectionTo(QStringLiteral("session"), address);
+    return connectionTo(QStringLiteral("session"), address, QDeadlineTimer(SessionBusBudgetMs));
 }
 
 QDBusConnection sessionBus()
@@ -157,8 +155,5 @@ QDBusConnection systemBus(const QDeadlineTimer &deadline)
 {
     // The system bus may have been restarted during a long countdown: the
     // connection is made again then.
-    const QString address = systemBusAddress();
-    if (!busAnswers(address, deadline))
-        return QDBusConnection(QStringLiteral("lumbo-no-bus"));
-    return connectionTo(QStringLiteral("system"), address);
+    return connectionTo(QStringLiteral("system"), systemBusAddress(), deadline);
 }

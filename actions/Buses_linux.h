@@ -11,7 +11,8 @@
 // never its "autolaunch", which could start a bus daemon and wait for it.
 // Empty when there is none.
 QString sessionBusAddress();
-// One connection per bus address, made again when the bus went away.
+// One connection per bus address, made again when the bus went away, if the
+// bus answers a knock within 2 s; otherwise a connection that is not connected.
 QDBusConnection sessionBusAt(const QString &address);
 // The session bus of this moment; not connected when there is none.
 QDBusConnection sessionBus();

@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +48,7 @@ private slots:
     void endsWithAKilledProgram_data();
     void endsWithAKilledProgram();
     void nothingToAskIsSilent();
+    void aHungSessionBusLeavesItToTheLoginManager();
 
 private:
     // The session bus (portal or not) and the system bus (with the login manager).
@@ -152,7 +158,8 @@ void TestSleepBlock::aNewHoldReplacesTheOld()
     QTRY_COMPARE(calls().size(), 3);
     QVERIFY2(calls().contains(released), qPrintable(calls().join(" / ")));
     QCOMPARE(fields(calls().filter("Inhibit 2").value(0)).last(), QString("Der Timer läuft: Neustart in 5 Min"));
-    block.reset(); // the program ends
+    QTest::qWait(300); // the answer reaches us (one still on its way at the end goes with the connection)
+    block.reset();     // the program ends
     QTRY_COMPARE(calls().size(), 4);
     QCOMPARE(calls().last(), QString(released).replace(u'1', u'2'));
 }
@@ -221,6 +228,27 @@ void TestSleepBlock::nothingToAskIsSilent()
     block.reset();
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     QVERIFY2(QDir(runtime).isEmpty(), "a bus was started for us");
+}
+
+void TestSleepBlock::aHungSessionBusLeavesItToTheLoginManager()
+{
+    QVERIFY(startBuses(true));
+    // A session bus that takes connections and never answers.
+    const QByteArray path = QFile::encodeName(m_dir.filePath("hung-session-bus"));
+    const int hung = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(hung >= 0 && size_t(path.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    const auto closeHung = qScopeGuard([hung] { ::close(hung); });
+    QVERIFY(::bind(hung, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(hung, 4) == 0);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir.filePath("hung-session-bus").toUtf8());
+    auto block = createSleepBlock();
+    block->hold(Reason);
+    QTRY_COMPARE(m_system->loginManagerCalls().size(), 1);
+    QVERIFY(m_system->loginManagerCalls().at(0).startsWith("Inhibit 1\tsleep"));
+    block->release();
+    QTRY_COMPARE(m_system->loginManagerCalls().value(1), QString("Released 1"));
 }
 
 // As a child process: holds the block until it is killed.
