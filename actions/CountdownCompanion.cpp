@@ -123,8 +123,11 @@ void CountdownCompanion::ticked(qint32 elapsedSeconds)
     if (!m_counting)
         return;
     m_elapsed = elapsedSeconds;
+    // In whole percents: each signal wakes the bus connection's thread, and a
+    // long countdown's bar would not move visibly from one second to the next.
     LauncherState state = m_shown;
-    state.progress = m_target > 0 ? std::clamp(double(m_elapsed) / double(m_target), 0.0, 1.0) : 1.0;
+    const qint64 percent = m_target > 0 ? std::clamp<qint64>(qint64(m_elapsed) * 100 / m_target, 0, 100) : 100;
+    state.progress = double(percent) / 100.0;
     showOnLauncher(state);
 
     // Announced once, at the minute before; a countdown of a minute or less was

@@ -353,6 +353,14 @@ void TestCountdownCompanion::launcherProgress()
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(f.launcher.shown.at(i) == expected.at(i), qPrintable(QString::number(i)));
 
+    // A long countdown: one signal per whole percent, not per tick.
+    Fixture h;
+    h.companion.started(7200, PendingActions{});
+    for (int tick = 1; tick <= 216; ++tick)
+        h.companion.ticked(tick);
+    QCOMPARE(h.launcher.shown.size(), 4); // 0, 1, 2 and 3 percent
+    QCOMPARE(h.launcher.shown.last().progress, 0.03);
+
     // A new start clears the mark of the last expiry.
     Fixture g;
     g.companion.started(1, PendingActions{});
@@ -462,9 +470,9 @@ void TestCountdownCompanion::onTheBuses()
                     .arg(update.value("progress-visible").toBool())
                     .arg(update.value("urgent").toBool());
     QCOMPARE(seen,
-             (QStringList{"0.000 1 0", "0.016 1 0", "0.032 1 0", // rising each tick
+             (QStringList{"0.000 1 0", "0.010 1 0", "0.030 1 0", // rising each tick, in whole percents
                           "0.000 0 0",                           // cleared at the stop
-                          "0.000 1 0", "0.333 1 0", "0.667 1 0", // the short one
+                          "0.000 1 0", "0.330 1 0", "0.660 1 0", // the short one
                           "0.000 0 1",                           // urgent at the expiry
                           "0.000 0 0"}));                        // looked at
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
