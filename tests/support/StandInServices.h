@@ -22,11 +22,13 @@ struct RecordingSound : SoundOutput {
 
 struct RecordingShutdown : ComputerShutdown {
     QList<quint32> requests;
+    QList<quint32> questions; // whether it would comply; never answered
     bool ShutdownComputer(quint32 flags) override
     {
         requests << flags;
         return false;
     }
+    void askAllowed(quint32 flags, QObject *, ShutdownAnswerHandler) override { questions << flags; }
 };
 
 struct RecordingStarter : ProgramStarter {
