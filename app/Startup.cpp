@@ -85,7 +85,12 @@ int runLumboTimer(QApplication &app)
         CountdownCompanion companion(
             CompanionServices{*sleepBlock, *launcher, shutdownWarning, shutdownRefusal, shutdown});
 
-        TFrmMain mainWindow(MainWindowServices{sound, shutdown, programStarter, fileDialog, notification});
+        const MainWindowServices services{.expiry = {.sound = sound,
+                                                     .shutdown = shutdown,
+                                                     .programStarter = programStarter,
+                                                     .notification = notification},
+                                          .fileChooser = fileDialog};
+        TFrmMain mainWindow(services);
         mainWindow.setCompanion(&companion);
         // The About and Info windows are made when the menu first shows one:
         // most runs never show them, and they would cost memory for nothing.

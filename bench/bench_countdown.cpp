@@ -170,11 +170,8 @@ int main(int argc, char **argv)
     options.close();
 
     ExpiryClock clock;
-    RecordingShutdown shutdown;
-    RecordingStarter program;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window(MainWindowServices{clock, shutdown, program, chooser, notification});
+    StandInServices services;
+    TFrmMain window(services.windowServices({.sound = &clock}));
     // The session bus of a desktop, with its portal; the docks listen to the launcher entry.
     QTemporaryDir busFolder;
     PrivateBus session(busFolder.path(), false, {QStringLiteral("--portal"), QStringLiteral("--notifications")});
@@ -188,7 +185,7 @@ int main(int argc, char **argv)
     const std::unique_ptr<LauncherEntry> launcher = createLauncherEntry();
     RecordingNotification warning;
     RecordingNotification refusal;
-    CountdownCompanion companion(CompanionServices{*sleepBlock, *launcher, warning, refusal, shutdown});
+    CountdownCompanion companion(CompanionServices{*sleepBlock, *launcher, warning, refusal, services.shutdown});
     window.show();
     QEventLoop waitShown;
     QTimer::singleShot(10000, &waitShown, &QEventLoop::quit);

@@ -89,9 +89,8 @@ int oneRun(int argc, char **argv, bool idle, bool withSound)
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
     ComputerShutdown shutdown;
     ProgramStarter starter;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window(MainWindowServices{sound, shutdown, starter, chooser, notification});
+    StandInServices standIns; // for the file dialog and the notification
+    TFrmMain window(standIns.windowServices({.sound = &sound, .shutdown = &shutdown, .programStarter = &starter}));
     window.show();
     QElapsedTimer waited;
     waited.start();

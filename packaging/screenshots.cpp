@@ -66,12 +66,8 @@ int main(int argc, char **argv)
                   "isTextAusgeben=1\r\nText=Der Tee ist fertig!\r\n");
     options.close();
 
-    RecordingSound sound;
-    RecordingShutdown shutdown;
-    RecordingStarter program;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window(MainWindowServices{sound, shutdown, program, chooser, notification});
+    StandInServices services;
+    TFrmMain window(services.windowServices());
     auto *about = new TFrmAbout(&window);
     auto *help = new TFrmHelp(QStringLiteral(LUMBO_SOURCE_DIR "/"), &window);
     window.setInfoWindows(about, help);

@@ -13,14 +13,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class MainWindowFixture {
+class MainWindowFixture : public StandInServices {
 public:
     QTemporaryDir dir;
-    RecordingSound sound;
-    RecordingShutdown shutdown;
-    RecordingStarter starter;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
     QStringList reports;
     std::unique_ptr<TFrmMain> window;
 
@@ -49,7 +44,7 @@ public:
     }
     TFrmMain &open()
     {
-        window = std::make_unique<TFrmMain>(MainWindowServices{sound, shutdown, starter, chooser, notification});
+        window = std::make_unique<TFrmMain>(windowServices());
         return *window;
     }
 };

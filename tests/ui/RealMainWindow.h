@@ -23,9 +23,8 @@ struct RealMainWindow {
     SoundOutputLoader sound{QStringLiteral(LUMBO_SOUND_MODULE)};
     ComputerShutdown shutdown;
     ProgramStarter starter;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window{MainWindowServices{sound, shutdown, starter, chooser, notification}};
+    StandInServices standIns; // for the file dialog and the notification
+    TFrmMain window{standIns.windowServices({.sound = &sound, .shutdown = &shutdown, .programStarter = &starter})};
 };
 
 // Notes "title: text" of each message box, and when it was first seen, then
