@@ -108,9 +108,23 @@ QVariantMap notificationHints()
     return hints;
 }
 
+class FreedesktopNotification final : public DesktopNotification {
+public:
+    FreedesktopNotification();
+    ~FreedesktopNotification() override;
+    void show(const QString &summary, const QString &body) override;
+    void showWithActions(const QString &summary, const QString &body, const QStringList &actions) override;
+    void withdraw() override;
+    void withdrawAtExit() override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 } // namespace
 
-// The service's signals about our notifications, for one DesktopNotification.
+// The service's signals about our notifications, for one notification object.
 class NotificationSignals : public QObject {
     Q_OBJECT
 public:
@@ -122,6 +136,8 @@ public slots:
     void onActivationToken(uint id, const QString &token) { activationToken(id, token); }
 };
 
+// The body text for a notification service that reads the body as markup:
+// "&", "<" and ">" escaped, so the text shows exactly as typed.
 QString plainTextAsNotificationMarkup(const QString &text)
 {
     QString escaped;
@@ -139,7 +155,7 @@ QString plainTextAsNotificationMarkup(const QString &text)
     return escaped;
 }
 
-struct DesktopNotification::Private {
+struct FreedesktopNotification::Private {
     // Receiver of the answers; destroying it drops the answers still to come.
     QObject answers;
     QString address;       // bus of the notification shown or on its way
@@ -192,7 +208,7 @@ struct DesktopNotification::Private {
     }
 };
 
-DesktopNotification::DesktopNotification() : d(std::make_unique<Private>())
+FreedesktopNotification::FreedesktopNotification() : d(std::make_unique<Private>())
 {
     qDBusRegisterMetaType<NotificationImage>();
     d->signals_.activationToken = [this](quint32 id, const QString &token) {
@@ -208,17 +224,17 @@ DesktopNotification::DesktopNotification() : d(std::make_unique<Private>())
     };
 }
 
-DesktopNotification::~DesktopNotification()
+FreedesktopNotification::~FreedesktopNotification()
 {
     withdrawAtExit();
 }
 
-void DesktopNotification::show(const QString &summary, const QString &body)
+void FreedesktopNotification::show(const QString &summary, const QString &body)
 {
     showWithActions(summary, body, {});
 }
 
-void DesktopNotification::showWithActions(const QString &summary, const QString &body, const QStringList &actions)
+void FreedesktopNotification::showWithActions(const QString &summary, const QString &body, const QStringList &actions)
 {
     withdraw();
     const QString address = sessionBusAddress();
@@ -273,14 +289,14 @@ void DesktopNotification::showWithActions(const QString &summary, const QString 
         });
 }
 
-void DesktopNotification::withdraw()
+void FreedesktopNotification::withdraw()
 {
     ++d->current;
     d->inFlight = false;
     d->close(std::exchange(d->shownId, 0), false, 0);
 }
 
-void DesktopNotification::withdrawAtExit()
+void FreedesktopNotification::withdrawAtExit()
 {
     const QDeadlineTimer deadline(ExitWaitMs);
     if (d->inFlight) {
@@ -296,6 +312,11 @@ void DesktopNotification::withdrawAtExit()
     const int left = int(deadline.remainingTime());
     if (left > 0)
         d->close(std::exchange(d->shownId, 0), true, left);
+}
+
+std::unique_ptr<DesktopNotification> makeDesktopNotification()
+{
+    return std::make_unique<FreedesktopNotification>();
 }
 
 #include "DesktopNotification_linux.moc"

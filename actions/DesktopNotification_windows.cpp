@@ -4,16 +4,19 @@
 
 #include "actions/DesktopNotification.h"
 
-struct DesktopNotification::Private { };
+namespace {
 
-DesktopNotification::DesktopNotification() = default;
-DesktopNotification::~DesktopNotification() = default;
+class TaskbarOnlyNotification final : public DesktopNotification {
+public:
+    void show(const QString &, const QString &) override { }
+    void showWithActions(const QString &, const QString &, const QStringList &) override { }
+    void withdraw() override { }
+    void withdrawAtExit() override { }
+};
 
-void DesktopNotification::show(const QString &, const QString &)
-{ }
-void DesktopNotification::showWithActions(const QString &, const QString &, const QStringList &)
-{ }
-void DesktopNotification::withdraw()
-{ }
-void DesktopNotification::withdrawAtExit()
-{ }
+} // namespace
+
+std::unique_ptr<DesktopNotification> makeDesktopNotification()
+{
+    return std::make_unique<TaskbarOnlyNotification>();
+}

@@ -28,4 +28,5 @@ public:
     virtual void setWindow(quintptr) { }
 };
 
-std::unique_ptr<LauncherEntry> createLauncherEntry();
+// The operating system's own.
+std::unique_ptr<LauncherEntry> makeLauncherEntry();

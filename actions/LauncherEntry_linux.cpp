@@ -38,7 +38,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<LauncherEntry> createLauncherEntry()
+std::unique_ptr<LauncherEntry> makeLauncherEntry()
 {
     return std::make_unique<UnityLauncherEntry>();
 }

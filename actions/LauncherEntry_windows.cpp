@@ -67,7 +67,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<LauncherEntry> createLauncherEntry()
+std::unique_ptr<LauncherEntry> makeLauncherEntry()
 {
     return std::make_unique<TaskbarLauncherEntry>();
 }

@@ -47,9 +47,15 @@ bool hasLoginManager(const QDBusConnection &bus, const QDeadlineTimer &deadline)
         && activatable.arguments().value(0).toStringList().contains(LoginService);
 }
 
+class LogindShutdown final : public ComputerShutdown {
+public:
+    bool ShutdownComputer(quint32 Flags) override;
+    void askAllowed(quint32 Flags, QObject *context, ShutdownAnswerHandler handler) override;
+};
+
 } // namespace
 
-bool ShutdownComputer(quint32 Flags)
+bool LogindShutdown::ShutdownComputer(quint32 Flags)
 {
     QString method;
     if (Flags & ShutdownFlags::PowerOff)
@@ -70,7 +76,7 @@ bool ShutdownComputer(quint32 Flags)
     return bus.send(request);
 }
 
-void askShutdownAllowed(quint32 Flags, QObject *context, ShutdownAnswerHandler handler)
+void LogindShutdown::askAllowed(quint32 Flags, QObject *context, ShutdownAnswerHandler handler)
 {
     QString method;
     if (Flags & ShutdownFlags::PowerOff)
@@ -92,4 +98,9 @@ void askShutdownAllowed(quint32 Flags, QObject *context, ShutdownAnswerHandler h
                          if (!reply.isError())
                              handler(reply.value());
                      });
+}
+
+std::unique_ptr<ComputerShutdown> makeComputerShutdown()
+{
+    return std::make_unique<LogindShutdown>();
 }

@@ -6,7 +6,19 @@
 
 #include <windows.h>
 
-bool ShutdownComputer(quint32 Flags)
+namespace {
+
+class ExitWindowsShutdown final : public ComputerShutdown {
+public:
+    bool ShutdownComputer(quint32 Flags) override;
+    // Windows cannot be asked beforehand; an account without the privilege
+    // is refused only when the request is made.
+    void askAllowed(quint32, QObject *, ShutdownAnswerHandler) override { }
+};
+
+} // namespace
+
+bool ExitWindowsShutdown::ShutdownComputer(quint32 Flags)
 {
     HANDLE token = nullptr;
     if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
@@ -24,7 +36,7 @@ bool ShutdownComputer(quint32 Flags)
     return ExitWindowsEx(static_cast<UINT>(Flags), 0) != 0;
 }
 
-// Windows cannot be asked beforehand; an account without the privilege is
-// refused only when the request is made.
-void askShutdownAllowed(quint32, QObject *, ShutdownAnswerHandler)
-{ }
+std::unique_ptr<ComputerShutdown> makeComputerShutdown()
+{
+    return std::make_unique<ExitWindowsShutdown>();
+}

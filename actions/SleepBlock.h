@@ -22,4 +22,5 @@ public:
     virtual void release() = 0;
 };
 
-std::unique_ptr<SleepBlock> createSleepBlock();
+// The operating system's own.
+std::unique_ptr<SleepBlock> makeSleepBlock();

@@ -124,7 +124,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<SleepBlock> createSleepBlock()
+std::unique_ptr<SleepBlock> makeSleepBlock()
 {
     return std::make_unique<FreedesktopSleepBlock>();
 }

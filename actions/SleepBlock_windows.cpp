@@ -17,7 +17,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<SleepBlock> createSleepBlock()
+std::unique_ptr<SleepBlock> makeSleepBlock()
 {
     return std::make_unique<ExecutionStateSleepBlock>();
 }

@@ -87,7 +87,7 @@ void QtSoundOutput::ensurePlayer()
     } else {
         m_player = std::make_unique<QMediaPlayer>();
     }
-    shortenSoundLatency();
+    makeSoundLatency()->shortenSoundLatency();
     m_audioOutput = std::make_unique<QAudioOutput>();
     m_player->setAudioOutput(m_audioOutput.get());
     m_playerIsFresh = true;

@@ -72,23 +72,23 @@ int runLumboTimer(QApplication &app)
     {
         // Declared first so that it outlives the window and releases its sound last.
         SoundOutputLoader sound(SoundOutputLoader::defaultModulePath());
-        ComputerShutdown shutdown;
-        ProgramStarter programStarter;
+        const auto shutdown = makeComputerShutdown();
+        const auto programStarter = makeProgramStarter();
         OpenFileDialog fileDialog;
         // Takes its notification away when the program ends.
-        DesktopNotification notification;
+        const auto notification = makeDesktopNotification();
         // What goes along with a countdown; outlives the window, which tells it the countdown's steps.
-        const std::unique_ptr<SleepBlock> sleepBlock = createSleepBlock();
-        const std::unique_ptr<LauncherEntry> launcher = createLauncherEntry();
-        DesktopNotification shutdownWarning;
-        DesktopNotification shutdownRefusal;
+        const auto sleepBlock = makeSleepBlock();
+        const auto launcher = makeLauncherEntry();
+        const auto shutdownWarning = makeDesktopNotification();
+        const auto shutdownRefusal = makeDesktopNotification();
         CountdownCompanion companion(
-            CompanionServices{*sleepBlock, *launcher, shutdownWarning, shutdownRefusal, shutdown});
+            CompanionServices{*sleepBlock, *launcher, *shutdownWarning, *shutdownRefusal, *shutdown});
 
         const MainWindowServices services{.expiry = {.sound = sound,
-                                                     .shutdown = shutdown,
-                                                     .programStarter = programStarter,
-                                                     .notification = notification},
+                                                     .shutdown = *shutdown,
+                                                     .programStarter = *programStarter,
+                                                     .notification = *notification},
                                           .fileChooser = fileDialog};
         TFrmMain mainWindow(services);
         mainWindow.setCompanion(&companion);
@@ -103,7 +103,7 @@ int runLumboTimer(QApplication &app)
             app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones
             // Start-up's temporary memory (fonts, pictures, the options file)
             // goes back to the system.
-            releaseFreeMemory();
+            makeMemoryRelease()->releaseFreeMemory();
         });
         reportFirstShowIfAsked(&mainWindow);
         QApplication::exec(); // ends when the main window closes

@@ -25,6 +25,7 @@
 #include "BenchSupport.h"
 #include "PrivateBus.h"
 #include "StandInServices.h"
+#include "TemporaryOptionsFile.h"
 
 #include "actions/CountdownCompanion.h"
 #include "actions/LauncherEntry.h"
@@ -161,13 +162,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyWindowStyle(); // as the program does
 
-    QTemporaryDir dir;
-    OptionsFileName = dir.filePath(QStringLiteral("options.ini"));
-    QFile options(OptionsFileName);
-    if (!options.open(QIODevice::WriteOnly))
+    const TemporaryOptionsFile options;
+    if (!options.write("[Options]\r\nisSound=1\r\nSoundFile=gong.wav\r\n"))
         return 1;
-    options.write("[Options]\r\nisSound=1\r\nSoundFile=gong.wav\r\n");
-    options.close();
 
     ExpiryClock clock;
     StandInServices services;
@@ -181,8 +178,8 @@ int main(int argc, char **argv)
         return 1;
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", session.address().toLocal8Bit().constData(), 1);
-    const std::unique_ptr<SleepBlock> sleepBlock = createSleepBlock();
-    const std::unique_ptr<LauncherEntry> launcher = createLauncherEntry();
+    const std::unique_ptr<SleepBlock> sleepBlock = makeSleepBlock();
+    const std::unique_ptr<LauncherEntry> launcher = makeLauncherEntry();
     RecordingNotification warning;
     RecordingNotification refusal;
     CountdownCompanion companion(CompanionServices{*sleepBlock, *launcher, warning, refusal, services.shutdown});

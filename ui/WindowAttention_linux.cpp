@@ -123,9 +123,15 @@ void stampWithServerTimeNow(QWindow *window)
         setAppUserTime(screen, now);
 }
 
+class DesktopWindowAttention final : public WindowAttention {
+public:
+    void requestAttention(QWidget *window) override;
+    void bringToFront(QWidget *window, const QString &activationToken) override;
+};
+
 } // namespace
 
-void requestAttention(QWidget *window)
+void DesktopWindowAttention::requestAttention(QWidget *window)
 {
     if (!window || window->isActiveWindow())
         return;
@@ -134,7 +140,7 @@ void requestAttention(QWidget *window)
         requestWaylandActivation(window->windowHandle());
 }
 
-void bringToFront(QWidget *window, const QString &activationToken)
+void DesktopWindowAttention::bringToFront(QWidget *window, const QString &activationToken)
 {
     if (!window)
         return;
@@ -150,4 +156,9 @@ void bringToFront(QWidget *window, const QString &activationToken)
         stampWithServerTimeNow(window->windowHandle());
         window->activateWindow();
     }
+}
+
+std::unique_ptr<WindowAttention> makeWindowAttention()
+{
+    return std::make_unique<DesktopWindowAttention>();
 }

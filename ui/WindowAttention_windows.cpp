@@ -6,17 +6,25 @@
 #include <QString>
 #include <QWidget>
 
-void requestAttention(QWidget *window)
-{
-    QApplication::alert(window);
-}
+namespace {
 
-// A program whose notification the user clicked may come to the front.
-void bringToFront(QWidget *window, const QString &)
+class TaskbarWindowAttention final : public WindowAttention {
+public:
+    void requestAttention(QWidget *window) override { QApplication::alert(window); }
+    // A program whose notification the user clicked may come to the front.
+    void bringToFront(QWidget *window, const QString &) override
+    {
+        if (!window)
+            return;
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<WindowAttention> makeWindowAttention()
 {
-    if (!window)
-        return;
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
+    return std::make_unique<TaskbarWindowAttention>();
 }

@@ -382,7 +382,7 @@ void TFrmMain::notificationActionInvoked(const QString &key, const QString &acti
     if (key == u"stop-sound")
         StopSound(); // as a right click on the window
     else if (key == u"default")
-        bringToFront(this, activationToken);
+        makeWindowAttention()->bringToFront(this, activationToken);
 }
 
 void TFrmMain::StopSound()
@@ -459,7 +459,7 @@ void TFrmMain::runExpirySteps()
     activateWindow();
     // 3. Where the desktop does not let a program raise its window over the
     //    user's (Wayland, focus-stealing prevention), the window asks for attention,
-    requestAttention(this);
+    makeWindowAttention()->requestAttention(this);
     // 4. and a notification says why. It stays until the next START. A click
     //    on it brings the window; "Ton aus" stops the sound due now, as a
     //    right click does.

@@ -394,12 +394,12 @@ void TestCountdownCompanion::onTheBuses()
                          SLOT(update(QString, QVariantMap))));
 
     {
-        ComputerShutdown shutdown;
-        const std::unique_ptr<SleepBlock> sleepBlock = createSleepBlock();
-        const std::unique_ptr<LauncherEntry> launcher = createLauncherEntry();
-        DesktopNotification warning;
-        DesktopNotification refusal;
-        CountdownCompanion companion(CompanionServices{*sleepBlock, *launcher, warning, refusal, shutdown});
+        const auto shutdown = makeComputerShutdown();
+        const auto sleepBlock = makeSleepBlock();
+        const auto launcher = makeLauncherEntry();
+        const auto warning = makeDesktopNotification();
+        const auto refusal = makeDesktopNotification();
+        CountdownCompanion companion(CompanionServices{*sleepBlock, *launcher, *warning, *refusal, *shutdown});
         // What the window does with "Abbrechen" while running.
         bool running = true;
         connect(&companion, &CountdownCompanion::cancelRequested, &companion, [&] {

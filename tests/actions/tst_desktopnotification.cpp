@@ -7,7 +7,7 @@
 
 #include "actions/DesktopNotification.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QIcon>
 #include <QJsonArray>
@@ -111,8 +111,8 @@ void TestDesktopNotification::showsTheTexts()
     QFETCH(QString, expectedBody);
     auto bus = startBus({serviceOption});
     QVERIFY(bus);
-    DesktopNotification notification;
-    notification.show(Summary, body);
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, body);
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
 
     const QList<QJsonObject> calls = bus->notificationCalls();
@@ -134,8 +134,8 @@ void TestDesktopNotification::carriesTheProgramsIconAndNoSound()
     picture.fill(Qt::darkBlue);
     QGuiApplication::setWindowIcon(QIcon(picture));
     QGuiApplication::setDesktopFileName("org.example.LumboTimer");
-    DesktopNotification notification;
-    notification.show(Summary, QString());
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, QString());
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
     QGuiApplication::setWindowIcon(QIcon());
 
@@ -160,25 +160,25 @@ void TestDesktopNotification::withdrawnByTheNextShowAndByWithdraw()
 {
     auto bus = startBus({"--notifications"});
     QVERIFY(bus);
-    DesktopNotification notification;
-    notification.show(Summary, "eins");
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, "eins");
     QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 1);
     const int first = firstCall(bus->notificationCalls(), "Notify").value("id").toInt();
 
-    notification.show(Summary, "zwei");
+    notification->show(Summary, "zwei");
     QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 2);
     QList<QJsonObject> calls = bus->notificationCalls();
     QCOMPARE(firstCall(calls, "CloseNotification").value("id").toInt(), first);
     const int second = calls.at(methods(calls).lastIndexOf("Notify")).value("id").toInt();
     QVERIFY(second != first);
 
-    notification.withdraw();
+    notification->withdraw();
     QTRY_COMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
     calls = bus->notificationCalls();
     QCOMPARE(calls.at(methods(calls).lastIndexOf("CloseNotification")).value("id").toInt(), second);
 
     // Nothing left to withdraw, and withdrawing again asks for nothing.
-    notification.withdraw();
+    notification->withdraw();
     QTest::qWait(300);
     QCOMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
 }
@@ -187,7 +187,7 @@ void TestDesktopNotification::withdrawnWhenTheProgramEnds()
 {
     auto bus = startBus({"--notifications"});
     QVERIFY(bus);
-    auto notification = std::make_unique<DesktopNotification>();
+    auto notification = makeDesktopNotification();
     notification->show(Summary, QString());
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
     const int id = firstCall(bus->notificationCalls(), "Notify").value("id").toInt();
@@ -204,10 +204,10 @@ void TestDesktopNotification::withdrawnEvenWhileTheAnswerIsOnItsWay()
     // said which notification is ours.
     auto bus = startBus({"--notifications=slow=0.3"});
     QVERIFY(bus);
-    DesktopNotification notification;
-    notification.show(Summary, QString());
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, QString());
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify"));
-    notification.withdraw();
+    notification->withdraw();
     QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("CloseNotification"), 10000);
     const QList<QJsonObject> calls = bus->notificationCalls();
     QCOMPARE(firstCall(calls, "CloseNotification").value("id").toInt(), firstCall(calls, "Notify").value("id").toInt());
@@ -215,9 +215,9 @@ void TestDesktopNotification::withdrawnEvenWhileTheAnswerIsOnItsWay()
     // Withdrawn before the service was even asked: nothing is shown at all.
     auto quiet = startBus({"--notifications=slow=0.3"});
     QVERIFY(quiet);
-    DesktopNotification second;
-    second.show(Summary, QString());
-    second.withdraw();
+    const auto second = makeDesktopNotification();
+    second->show(Summary, QString());
+    second->withdraw();
     QTRY_VERIFY(methods(quiet->notificationCalls()).contains("GetCapabilities answered"));
     QTest::qWait(500);
     QCOMPARE(methods(quiet->notificationCalls()).count("Notify"), 0);
@@ -235,8 +235,8 @@ void TestDesktopNotification::findsTheBusInTheRuntimeFolder()
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    DesktopNotification notification;
-    notification.show(Summary, QString());
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, QString());
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify"));
 }
@@ -266,11 +266,11 @@ void TestDesktopNotification::noBusOrNoServiceIsSilent()
         QVERIFY(bus);
     }
     {
-        DesktopNotification notification;
-        notification.show(Summary, "Text");
+        const auto notification = makeDesktopNotification();
+        notification->show(Summary, "Text");
         QTest::qWait(200); // any answer would arrive
-        notification.withdraw();
-        notification.show(Summary, "Text");
+        notification->withdraw();
+        notification->show(Summary, "Text");
     } // and the end of the program
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     QVERIFY2(!QFile::exists(emptyRuntime + "/bus"), "no bus may be started for us");
@@ -281,7 +281,7 @@ void TestDesktopNotification::aHungServiceHoldsNothingUp()
     // The service takes 3 s for every answer; the program must not wait for any.
     auto bus = startBus({"--notifications=slow=3"});
     QVERIFY(bus);
-    auto notification = std::make_unique<DesktopNotification>();
+    auto notification = makeDesktopNotification();
     notification->show(Summary, QString());
     QVERIFY2(!methods(bus->notificationCalls()).contains("GetCapabilities answered"), "show() waited for the service");
     QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("Notify answered"), 15000);
@@ -315,11 +315,11 @@ void TestDesktopNotification::actionsReachTheHandler()
     QFETCH(QString, token);
     auto bus = startBus({"--notifications"});
     QVERIFY(bus);
-    DesktopNotification notification;
+    const auto notification = makeDesktopNotification();
     QStringList clicks;
-    notification.setActionHandler([&](const QString &k, const QString &t) { clicks << k + "|" + t; });
+    notification->setActionHandler([&](const QString &k, const QString &t) { clicks << k + "|" + t; });
     const QStringList actions{"default", "Timer anzeigen", "stop-sound", "Ton aus"};
-    notification.showWithActions(Summary, QString(), actions);
+    notification->showWithActions(Summary, QString(), actions);
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
     const QJsonObject notify = firstCall(bus->notificationCalls(), "Notify");
     QCOMPARE(notify.value("actions").toVariant().toStringList(), actions);
@@ -338,15 +338,15 @@ void TestDesktopNotification::clicksOnOtherNotificationsAreIgnored()
 {
     auto bus = startBus({"--notifications"});
     QVERIFY(bus);
-    DesktopNotification first;
-    DesktopNotification second;
+    const auto first = makeDesktopNotification();
+    const auto second = makeDesktopNotification();
     QStringList firstClicks;
     QStringList secondClicks;
-    first.setActionHandler([&](const QString &key, const QString &) { firstClicks << key; });
-    second.setActionHandler([&](const QString &key, const QString &) { secondClicks << key; });
-    first.showWithActions(Summary, QString(), {"default", "Timer anzeigen"});
+    first->setActionHandler([&](const QString &key, const QString &) { firstClicks << key; });
+    second->setActionHandler([&](const QString &key, const QString &) { secondClicks << key; });
+    first->showWithActions(Summary, QString(), {"default", "Timer anzeigen"});
     QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 1);
-    second.showWithActions("Der Computer wird in 1 Minute ausgeschaltet.", QString(), {"cancel", "Abbrechen"});
+    second->showWithActions("Der Computer wird in 1 Minute ausgeschaltet.", QString(), {"cancel", "Abbrechen"});
     QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 2);
     QList<QJsonObject> notifies;
     for (const QJsonObject &call : bus->notificationCalls())
@@ -361,7 +361,7 @@ void TestDesktopNotification::clicksOnOtherNotificationsAreIgnored()
     QCOMPARE(secondClicks, QStringList{"cancel"});
 
     // Once withdrawn, a late click does nothing.
-    first.withdraw();
+    first->withdraw();
     QVERIFY(bus->invokeNotificationAction(quint32(notifies.at(0).value("id").toInt()), "default"));
     QVERIFY(bus->invokeNotificationAction(quint32(notifies.at(1).value("id").toInt()), "cancel"));
     QTRY_COMPARE(secondClicks.size(), 2);

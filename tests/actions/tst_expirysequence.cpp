@@ -8,7 +8,7 @@
 
 #include "actions/ExpirySequence.h"
 #include "actions/SoundOutput_qt.h"
-#include "ui/ExceptionReport.h"
+#include "core/Exceptions.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,7 +27,7 @@ private slots:
     void runsTheTickedStepsInOrder();
     void eachStepReadsTheWindowWhenItIsReached();
     void soundErrorEndsTheSequence();
-    void unplayableFileEndsTheSequenceThroughTheReport();
+    void unplayableFileEndsTheSequenceWithItsError();
 };
 
 void TestExpirySequence::runsTheTickedStepsInOrder_data()
@@ -114,7 +114,7 @@ void TestExpirySequence::soundErrorEndsTheSequence()
     QCOMPARE(expiry.journal.entries.last(), QStringLiteral("play:gong.wav"));
 }
 
-void TestExpirySequence::unplayableFileEndsTheSequenceThroughTheReport()
+void TestExpirySequence::unplayableFileEndsTheSequenceWithItsError()
 {
     if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
         QSKIP(qPrintable(why));
@@ -128,13 +128,15 @@ void TestExpirySequence::unplayableFileEndsTheSequenceThroughTheReport()
     expiry.controls.texts[ExpiryText::SoundFile] = text;
     QtSoundOutput sound;
 
-    QStringList reports;
-    setExceptionReporter([&](const QString &report) { reports << report; });
-    guarded([&] { DoActions(expiry.controls, expiry.expiryServices({.sound = &sound})); });
-    setExceptionReporter(nullptr);
+    // The one error that leaves the sequence, for the window's error report.
+    QString error;
+    try {
+        DoActions(expiry.controls, expiry.expiryServices({.sound = &sound}));
+    } catch (const EMCIDeviceError &e) {
+        error = e.message();
+    }
 
-    QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports.first().contains(text), qPrintable(reports.first()));
+    QVERIFY2(error.contains(text), qPrintable(error));
     QCOMPARE(expiry.journal.entries.last(), QStringLiteral("read sound file"));
 }
 

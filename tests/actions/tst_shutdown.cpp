@@ -86,8 +86,8 @@ void TestShutdown::requestsReachTheLoginManager()
     useBus(bus.address());
     REQUIRE_OUR_SYSTEM_BUS();
 
-    QVERIFY(ShutdownComputer(ShutdownFlags::ForcedRestart));
-    QVERIFY(ShutdownComputer(ShutdownFlags::ForcedPowerOff));
+    QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedRestart));
+    QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedPowerOff));
     // Both requests, in order, each without an interactive prompt.
     QTRY_COMPARE(bus.loginManagerCalls(),
                  (QStringList{QStringLiteral("Reboot false"), QStringLiteral("PowerOff false")}));
@@ -113,8 +113,8 @@ void TestShutdown::silentFalseWithoutALoginManager()
     REQUIRE_OUR_SYSTEM_BUS();
 
     // An exception would fail the test as well: failures are silent.
-    QVERIFY(!ShutdownComputer(ShutdownFlags::ForcedRestart));
-    QVERIFY(!ShutdownComputer(ShutdownFlags::ForcedPowerOff));
+    QVERIFY(!makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedRestart));
+    QVERIFY(!makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedPowerOff));
 }
 
 void TestShutdown::reachesABusThatWasRestarted()
@@ -127,7 +127,7 @@ void TestShutdown::reachesABusThatWasRestarted()
         QVERIFY2(first.start(&error), qPrintable(error));
         useBus(first.address().section(u',', 0, 0)); // the socket, as a system would name it
         REQUIRE_OUR_SYSTEM_BUS();
-        QVERIFY(ShutdownComputer(ShutdownFlags::ForcedRestart));
+        QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedRestart));
         QTRY_COMPARE(first.loginManagerCalls(), QStringList{QStringLiteral("Reboot false")});
     }
     // The same socket, a new daemon: the old connection is dead and must be replaced.
@@ -135,7 +135,7 @@ void TestShutdown::reachesABusThatWasRestarted()
     PrivateBus second(folder, true);
     QVERIFY2(second.start(&error), qPrintable(error));
     REQUIRE_OUR_SYSTEM_BUS();
-    QVERIFY(ShutdownComputer(ShutdownFlags::ForcedPowerOff));
+    QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedPowerOff));
     QTRY_COMPARE(second.loginManagerCalls(), QStringList{QStringLiteral("PowerOff false")});
 }
 
@@ -174,7 +174,7 @@ void TestShutdown::asksWhetherItWouldComply()
 
     QObject context;
     QStringList answers;
-    askShutdownAllowed(flags, &context, [&](const QString &a) { answers << a; });
+    makeComputerShutdown()->askAllowed(flags, &context, [&](const QString &a) { answers << a; });
     QTRY_COMPARE(answers, QStringList{answer});
     // Asked only: nothing is restarted or powered off.
     QCOMPARE(bus.loginManagerCalls(), QStringList{question});
@@ -191,7 +191,8 @@ void TestShutdown::noAnswerWithoutALoginManager()
         REQUIRE_OUR_SYSTEM_BUS();
         QObject context;
         int answers = 0;
-        askShutdownAllowed(ShutdownFlags::ForcedPowerOff, &context, [&](const QString &) { ++answers; });
+        makeComputerShutdown()->askAllowed(ShutdownFlags::ForcedPowerOff, &context,
+                                           [&](const QString &) { ++answers; });
         QTest::qWait(500); // the bus's refusal would have come
         QCOMPARE(answers, 0);
     }

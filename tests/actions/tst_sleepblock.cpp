@@ -109,7 +109,7 @@ bool TestSleepBlock::startBuses(bool portal)
 void TestSleepBlock::thePortalComesFirst()
 {
     QVERIFY(startBuses(true));
-    auto block = createSleepBlock();
+    auto block = makeSleepBlock();
     block->hold(Reason);
     QTRY_COMPARE(m_session->portalCalls().size(), 1);
     // Flag 4: suspend.
@@ -124,7 +124,7 @@ void TestSleepBlock::thePortalComesFirst()
 void TestSleepBlock::theLoginManagerWithoutAPortal()
 {
     QVERIFY(startBuses(false));
-    auto block = createSleepBlock();
+    auto block = makeSleepBlock();
     block->hold(Reason);
     QTRY_COMPARE(m_system->loginManagerCalls().size(), 1);
     // A "block" lock on sleep: a "delay" lock would let the computer sleep a few seconds later.
@@ -151,7 +151,7 @@ void TestSleepBlock::aNewHoldReplacesTheOld()
     QVERIFY(startBuses(portal));
     auto calls = [&] { return portal ? m_session->portalCalls() : m_system->loginManagerCalls(); };
     const QString released = portal ? QStringLiteral("Closed 1") : QStringLiteral("Released 1");
-    auto block = createSleepBlock();
+    auto block = makeSleepBlock();
     block->hold(Reason);
     QTRY_COMPARE(calls().size(), 1);
     block->hold(QStringLiteral("Der Timer läuft: Neustart in 5 Min"));
@@ -175,7 +175,7 @@ void TestSleepBlock::releasedWhileTheAnswerIsOnItsWay()
     QFETCH(bool, portal);
     QVERIFY(startBuses(portal));
     auto calls = [&] { return portal ? m_session->portalCalls() : m_system->loginManagerCalls(); };
-    auto block = createSleepBlock();
+    auto block = makeSleepBlock();
     block->hold(Reason);
     block->release();
     if (portal) {
@@ -220,7 +220,7 @@ void TestSleepBlock::nothingToAskIsSilent()
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    auto block = createSleepBlock();
+    auto block = makeSleepBlock();
     block->hold(Reason);
     QTest::qWait(300); // any answer would arrive
     block->release();
@@ -243,7 +243,7 @@ void TestSleepBlock::aHungSessionBusLeavesItToTheLoginManager()
     const auto closeHung = qScopeGuard([hung] { ::close(hung); });
     QVERIFY(::bind(hung, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(hung, 4) == 0);
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir.filePath("hung-session-bus").toUtf8());
-    auto block = createSleepBlock();
+    auto block = makeSleepBlock();
     block->hold(Reason);
     QTRY_COMPARE(m_system->loginManagerCalls().size(), 1);
     QVERIFY(m_system->loginManagerCalls().at(0).startsWith("Inhibit 1\tsleep"));
@@ -255,7 +255,7 @@ void TestSleepBlock::aHungSessionBusLeavesItToTheLoginManager()
 static int holdUntilKilled(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    auto block = createSleepBlock();
+    auto block = makeSleepBlock();
     block->hold(Reason);
     return app.exec();
 }
