@@ -1,23 +1,32 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 MAKEFLAGS += --no-print-directory
-# Both install what is missing (Debian packages), configure and build.
+# Both install what is missing (Debian packages), configure and build: `make run`
+# only what the program needs (scripts/packages-program.txt), `make test` the
+# tests' packages as well (scripts/packages-tests.txt).
 
 BUILD   ?= build
 JOBS    ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: format all deps configure build run test bench clean install uninstall package fuzz test-sanitize
+.PHONY: format all deps deps-program configure configure-program build program run test bench clean install uninstall package deb fuzz test-sanitize
 
 all: build
 
+deps-program:
+	@bash scripts/install-deps program
+
 deps:
-	@bash scripts/install-deps
+	@bash scripts/install-deps program tests
+
+# The program alone: no test or benchmark is configured, so none of their tools is needed.
+configure-program: deps-program
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLUMBO_TESTS=OFF >/dev/null
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLUMBO_TESTS=ON >/dev/null
 
 # The program and its sound module only: a newcomer's first `make run` is quick.
-build: configure
+build: configure-program
 	@cmake --build $(BUILD) -j$(JOBS) --target lumbo-timer lumbo-sound
 
 run: build
@@ -51,7 +60,7 @@ test-sanitize: deps
 FUZZ_SECONDS ?= 60
 
 fuzz:
-	@bash scripts/install-deps --fuzz
+	@bash scripts/install-deps program tests fuzz
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DLUMBO_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j$(JOBS) --target fuzzers
 	@bash scripts/run-fuzz build-fuzz $(FUZZ_SECONDS)
@@ -61,13 +70,25 @@ bench: deps
 	@cmake --build build-release -j$(JOBS)
 	@bash scripts/run-bench build-release
 
-# Per-user install under ${XDG_DATA_HOME:-~/.local/share}; no root needed.
-# DESTDIR stages it elsewhere; `make uninstall PURGE=1` also removes options.ini.
-install: build
-	@DESTDIR="$(DESTDIR)" bash packaging/install-user $(BUILD)
+# Per-user install under PREFIX (default ~/.local): the program folder in lib/lumbo-timer/,
+# a link in bin/, the desktop entry, icons and metainfo in share/. No packages,
+# no root: it builds with what is there (configuring the program alone if
+# nothing is configured yet). PREFIX and DESTDIR reach the scripts through the
+# environment, unexpanded, so a path may hold a '$'. DESTDIR stages it elsewhere. `make uninstall
+# PURGE=1` also removes options.ini and its temporary copies.
+program:
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLUMBO_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target lumbo-timer lumbo-sound
+
+install: program
+	@bash packaging/install-user $(BUILD)
 
 uninstall:
-	@DESTDIR="$(DESTDIR)" PURGE="$(PURGE)" bash packaging/uninstall-user
+	@bash packaging/uninstall-user
+
+# The Debian package, built as Debian builds its own (debian/), into $(BUILD)/deb/.
+deb: deps
+	@bash packaging/build-deb $(BUILD)/deb
 
 # A portable tarball of the program folder, in $(BUILD)/packages/.
 package: build

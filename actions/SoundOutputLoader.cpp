@@ -1,7 +1,7 @@
 #include "actions/SoundOutputLoader.h"
 
 #include "actions/SoundModule.h"
-#include "core/Application.h"
+#include "core/ProgramFiles.h"
 #include "core/Exceptions.h"
 
 #include <QLibrary>
@@ -14,7 +14,7 @@ SoundOutputLoader::~SoundOutputLoader() = default;
 
 QString SoundOutputLoader::defaultModulePath()
 {
-    return executableFolder() + QStringLiteral(LUMBO_SOUND_MODULE_FILE_NAME);
+    return soundModuleFile();
 }
 
 SoundOutput *SoundOutputLoader::output(QString *error)

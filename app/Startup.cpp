@@ -8,6 +8,7 @@
 #include "actions/SleepBlock.h"
 #include "actions/SoundOutputLoader.h"
 #include "core/Application.h"
+#include "core/ProgramFiles.h"
 #include "app/FirstShow.h"
 #include "app/QtGerman.h"
 #include "app/ReleaseMemory.h"
@@ -21,6 +22,8 @@
 #include "ui/mainform.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 
 namespace {
@@ -58,7 +61,12 @@ int runLumboTimer(QApplication &app)
 {
     forgetDisplayConnectionSettings();
     // Set before any window exists: the main window reads it while it is created.
-    OptionsFileName = executableFolder() + QStringLiteral("options.ini");
+    const OptionsFilePlace options = optionsFilePlace();
+    OptionsFileName = options.fileName;
+    OptionsPresetFileName = options.presetFileName;
+    // A save makes the file but not its folder.
+    if (!options.besideProgram)
+        QDir().mkpath(QFileInfo(options.fileName).absolutePath());
     QApplication::setApplicationName(applicationTitle());
     // Ties the windows to packaging/org.example.LumboTimer.desktop, so the
     // desktop shows the entry's name and icon for them.
@@ -110,5 +118,6 @@ int runLumboTimer(QApplication &app)
     }
 
     OptionsFileName.clear();
+    OptionsPresetFileName.clear();
     return 0;
 }

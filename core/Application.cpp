@@ -2,8 +2,6 @@
 
 #include "core/FolderSeparator.h"
 
-#include <QCoreApplication>
-
 QString applicationTitle()
 {
     return QStringLiteral("Lumbo Timer");
@@ -16,9 +14,4 @@ QString extractFilePath(const QString &path)
             return path.left(i + 1);
     }
     return QString();
-}
-
-QString executableFolder()
-{
-    return extractFilePath(QCoreApplication::applicationFilePath());
 }

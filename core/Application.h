@@ -6,9 +6,6 @@
 // "Lumbo Timer": taskbar text and caption of the error report.
 QString applicationTitle();
 
-// The running executable's folder, ending with "/" so a file name can be appended.
-QString executableFolder();
-
 // The executable's folder cut from a full path: everything up to and including
 // the last separator ('/' on Linux; '\', '/' or ':' on Windows); empty when
 // there is none.

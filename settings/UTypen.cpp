@@ -1,3 +1,4 @@
 #include "settings/UTypen.h"
 
 QString OptionsFileName;
+QString OptionsPresetFileName;

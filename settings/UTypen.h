@@ -61,6 +61,13 @@ struct TOptions {
 // The name every record filled from the main window carries.
 inline const QString kOptionsName = QStringLiteral("qd7 - Timer");
 
-// Full path of options.ini beside the executable; set once at start-up,
-// before any window exists, and cleared when the program ends.
+// Full path of options.ini, which loads and saves use: beside the executable,
+// or in the user's settings folder when this user cannot write there
+// (core/ProgramFiles.h). Set once at start-up, before any window exists, and
+// cleared when the program ends.
 extern QString OptionsFileName;
+
+// An administrator's preset: options.ini beside the executable, read instead
+// of OptionsFileName while the user has no file of their own. Empty when there
+// is none; set and cleared with OptionsFileName.
+extern QString OptionsPresetFileName;

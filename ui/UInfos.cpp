@@ -1,12 +1,12 @@
 #include "ui/UInfos.h"
 
-#include "core/Application.h"
+#include "core/ProgramFiles.h"
 #include "ui/Fonts.h"
 #include "ui/InfoText.h"
 
 #include <QKeyEvent>
 
-TFrmHelp::TFrmHelp(QWidget *parent) : TFrmHelp(executableFolder(), parent)
+TFrmHelp::TFrmHelp(QWidget *parent) : TFrmHelp(infoTextFolder(), parent)
 { }
 
 TFrmHelp::TFrmHelp(const QString &folder, QWidget *parent) : InfoDialog(CentreOn::Desktop, parent), m_folder(folder)

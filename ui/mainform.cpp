@@ -5,7 +5,7 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
-#include "core/Application.h"
+#include "core/ProgramFiles.h"
 #include "core/StrToInt.h"
 #include "settings/UFile.h"
 #include "ui/AssetImage.h"
@@ -199,14 +199,14 @@ QDialog *TFrmMain::helpWindow()
 
 QString TFrmMain::defaultSoundFile()
 {
-    return executableFolder() + QStringLiteral("gong.wav");
+    return ::defaultSoundFile();
 }
 
 void TFrmMain::FormCreate()
 {
     setWindowTitle(kRunCaption);
     TOptions options;
-    LoadOptions(OptionsFileName, defaultSoundFile(), options);
+    LoadOptions(OptionsPresetFileName.isEmpty() ? OptionsFileName : OptionsPresetFileName, defaultSoundFile(), options);
 
     // Showing the loaded values changes the inputs one after the other. Saving
     // at each change would write files that mix loaded values with the inputs'

@@ -8,6 +8,9 @@ set -euo pipefail
 source=${1:?usage: multi-config-build.sh <source> <build folder> [compiler launcher]}
 build=${2:?}
 launcher=${3:-}
+# Paths below the sources count relative to them in ccache, so the copy of this
+# build in another build folder (make test-sanitize's) reuses the compiles.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(cd "$source" && pwd)}
 options=(-G "Ninja Multi-Config")
 [ -n "$launcher" ] && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher")
 cmake -S "$source" -B "$build" "${options[@]}" >/dev/null
