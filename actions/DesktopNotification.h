@@ -9,8 +9,15 @@
 // The notification shown is withdrawn when the object is destroyed.
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
+
+// A click on an action of the shown notification: its key, and the token
+// with which the desktop lets the program bring its window forward (empty
+// when the desktop gives none).
+using NotificationActionHandler = std::function<void(const QString &key, const QString &activationToken)>;
 
 class DesktopNotification {
 public:
@@ -22,11 +29,19 @@ public:
     // Shows one notification with the program's name and icon, the summary and,
     // unless it is empty, the body as plain text. It replaces the one shown before.
     virtual void show(const QString &summary, const QString &body) = 0;
+    // As show(), with actions: pairs of key and label. The key "default" is a
+    // click on the notification itself; its label is not shown.
+    virtual void showWithActions(const QString &summary, const QString &body, const QStringList &actions) = 0;
+    // Receives the clicks on the actions of the shown notification.
+    void setActionHandler(NotificationActionHandler handler) { m_actionHandler = std::move(handler); }
     // Takes the shown notification away again; harmless when there is none.
     virtual void withdraw() = 0;
     // As withdraw(), when the program ends: the request has to leave the
     // process before it exits, so this waits for it, at most 100 ms.
     virtual void withdrawAtExit() = 0;
+
+protected:
+    NotificationActionHandler m_actionHandler;
 };
 
 // The operating system's own.

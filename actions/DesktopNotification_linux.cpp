@@ -3,8 +3,14 @@
 // Plasma and the other desktops provide. Every call is asynchronous: the
 // program goes on at once, and whatever the service answers later, or
 // whether it answers at all, only decides what is withdrawn afterwards.
+//
+// Clicks on the notification's actions come back as signals of the service
+// (ActionInvoked); a service that follows version 1.2 of the notification
+// protocol sends the activation token (ActivationToken) just before.
 
 #include "actions/DesktopNotification.h"
+
+#include "actions/Buses_linux.h"
 
 #include "core/Application.h"
 
@@ -16,7 +22,6 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -34,32 +39,6 @@ constexpr int AnswerTimeoutMs = 10000;
 constexpr int ExitWaitMs = 100;
 // Pixel size of the icon handed over as picture.
 constexpr int IconSize = 64;
-
-// The session bus address from the environment, as libdbus finds it, but
-// never its "autolaunch", which could start a bus daemon and wait for it.
-QString sessionBusAddress()
-{
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (!address.isEmpty())
-        return address;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists())
-        return QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
-    return QString();
-}
-
-// One connection per bus address, made again when the bus went away.
-QDBusConnection sessionBus(const QString &address)
-{
-    const QString name = QStringLiteral("lumbo-session-bus ") + address;
-    {
-        QDBusConnection existing(name);
-        if (existing.isConnected())
-            return existing;
-    }
-    QDBusConnection::disconnectFromBus(name);
-    return QDBusConnection::connectToBus(address, name);
-}
 
 QDBusMessage notificationCall(const QString &method, const QVariantList &arguments = {})
 {
@@ -134,6 +113,7 @@ public:
     FreedesktopNotification();
     ~FreedesktopNotification() override;
     void show(const QString &summary, const QString &body) override;
+    void showWithActions(const QString &summary, const QString &body, const QStringList &actions) override;
     void withdraw() override;
     void withdrawAtExit() override;
 
@@ -143,6 +123,18 @@ private:
 };
 
 } // namespace
+
+// The service's signals about our notifications, for one notification object.
+class NotificationSignals : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(quint32 id, const QString &key)> actionInvoked;
+    std::function<void(quint32 id, const QString &token)> activationToken;
+
+public slots:
+    void onActionInvoked(uint id, const QString &key) { actionInvoked(id, key); }
+    void onActivationToken(uint id, const QString &token) { activationToken(id, token); }
+};
 
 // The body text for a notification service that reads the body as markup:
 // "&", "<" and ">" escaped, so the text shows exactly as typed.
@@ -171,6 +163,28 @@ struct FreedesktopNotification::Private {
     quint64 current = 0;   // number of the latest show(); an older answer is stale
     bool inFlight = false; // a show() still waits for the service's answers
     QEventLoop *exitWait = nullptr;
+    NotificationSignals signals_;
+    QString listenedAddress; // the bus whose signals reach signals_
+    quint32 tokenId = 0;     // the notification the last activation token came for
+    QString token;
+
+    void listen(QDBusConnection &bus, const QString &busAddress)
+    {
+        if (listenedAddress == busAddress)
+            return;
+        if (!listenedAddress.isEmpty()) {
+            QDBusConnection old = sessionBusAt(listenedAddress);
+            old.disconnect(NotificationService, NotificationPath, NotificationInterface,
+                           QStringLiteral("ActionInvoked"), &signals_, SLOT(onActionInvoked(uint, QString)));
+            old.disconnect(NotificationService, NotificationPath, NotificationInterface,
+                           QStringLiteral("ActivationToken"), &signals_, SLOT(onActivationToken(uint, QString)));
+        }
+        bus.connect(NotificationService, NotificationPath, NotificationInterface, QStringLiteral("ActionInvoked"),
+                    &signals_, SLOT(onActionInvoked(uint, QString)));
+        bus.connect(NotificationService, NotificationPath, NotificationInterface, QStringLiteral("ActivationToken"),
+                    &signals_, SLOT(onActivationToken(uint, QString)));
+        listenedAddress = busAddress;
+    }
 
     void finishFlight()
     {
@@ -183,7 +197,7 @@ struct FreedesktopNotification::Private {
     {
         if (id == 0 || address.isEmpty())
             return;
-        QDBusConnection bus = sessionBus(address);
+        QDBusConnection bus = sessionBusAt(address);
         if (!bus.isConnected())
             return;
         const QDBusMessage call = notificationCall(QStringLiteral("CloseNotification"), {id});
@@ -197,6 +211,17 @@ struct FreedesktopNotification::Private {
 FreedesktopNotification::FreedesktopNotification() : d(std::make_unique<Private>())
 {
     qDBusRegisterMetaType<NotificationImage>();
+    d->signals_.activationToken = [this](quint32 id, const QString &token) {
+        d->tokenId = id;
+        d->token = token;
+    };
+    d->signals_.actionInvoked = [this](quint32 id, const QString &key) {
+        if (id == 0 || id != d->shownId)
+            return; // another program's, or one withdrawn already
+        const QString token = d->tokenId == id ? std::exchange(d->token, QString()) : QString();
+        if (m_actionHandler)
+            m_actionHandler(key, token);
+    };
 }
 
 FreedesktopNotification::~FreedesktopNotification()
@@ -206,14 +231,21 @@ FreedesktopNotification::~FreedesktopNotification()
 
 void FreedesktopNotification::show(const QString &summary, const QString &body)
 {
+    showWithActions(summary, body, {});
+}
+
+void FreedesktopNotification::showWithActions(const QString &summary, const QString &body, const QStringList &actions)
+{
     withdraw();
     const QString address = sessionBusAddress();
     if (address.isEmpty())
         return;
-    QDBusConnection bus = sessionBus(address);
+    QDBusConnection bus = sessionBusAt(address);
     if (!bus.isConnected())
         return;
     d->address = address;
+    if (!actions.isEmpty())
+        d->listen(bus, address); // before the notification is shown, so no click is missed
     const quint64 number = ++d->current;
     d->inFlight = true;
 
@@ -222,7 +254,8 @@ void FreedesktopNotification::show(const QString &summary, const QString &body)
         bus.asyncCall(notificationCall(QStringLiteral("GetCapabilities")), AnswerTimeoutMs), &d->answers);
     QObject::connect(
         capabilities, &QDBusPendingCallWatcher::finished, &d->answers,
-        [this, bus, number, summary, body = body == summary ? QString() : body](QDBusPendingCallWatcher *watcher) {
+        [this, bus, number, summary, body = body == summary ? QString() : body,
+         actions](QDBusPendingCallWatcher *watcher) {
             watcher->deleteLater();
             if (number != d->current)
                 return; // withdrawn before it was shown
@@ -237,7 +270,7 @@ void FreedesktopNotification::show(const QString &summary, const QString &body)
                                             QGuiApplication::desktopFileName(), // the installed icon's name
                                             summary,
                                             markup ? plainTextAsNotificationMarkup(body) : body,
-                                            QStringList(), // no actions
+                                            actions,
                                             notificationHints(),
                                             qint32(0)}; // stays until seen or withdrawn
             auto *notify = new QDBusPendingCallWatcher(
@@ -286,3 +319,5 @@ std::unique_ptr<DesktopNotification> makeDesktopNotification()
 {
     return std::make_unique<FreedesktopNotification>();
 }
+
+#include "DesktopNotification_linux.moc"

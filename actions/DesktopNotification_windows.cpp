@@ -9,6 +9,7 @@ namespace {
 class TaskbarOnlyNotification final : public DesktopNotification {
 public:
     void show(const QString &, const QString &) override { }
+    void showWithActions(const QString &, const QString &, const QStringList &) override { }
     void withdraw() override { }
     void withdrawAtExit() override { }
 };

@@ -2,9 +2,18 @@
 // Asking the operating system for a forced restart or power-off.
 // One class per operating system: Shutdown_linux.cpp, Shutdown_windows.cpp.
 
+#include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
+
+class QObject;
+
+// Receives the system's answer to whether it would carry out a restart or
+// power-off now: "yes", "no" (not for this user), "challenge" (only with a
+// password), "na" (not available on this system).
+using ShutdownAnswerHandler = std::function<void(const QString &answer)>;
 
 namespace ShutdownFlags {
 constexpr quint32 Reboot = 0x02;
@@ -20,6 +29,10 @@ public:
     // Makes one request and returns without waiting for the system to go down.
     // True when the request was handed over; every failure is silent.
     virtual bool ShutdownComputer(quint32 Flags) = 0;
+    // Asks in the background whether the system would carry out the request
+    // now, and returns at once. The handler runs later, at most once, while
+    // context lives; never when nobody answers.
+    virtual void askAllowed(quint32 Flags, QObject *context, ShutdownAnswerHandler handler) = 0;
 };
 
 // The operating system's own.

@@ -11,6 +11,9 @@ namespace {
 class ExitWindowsShutdown final : public ComputerShutdown {
 public:
     bool ShutdownComputer(quint32 Flags) override;
+    // Windows cannot be asked beforehand; an account without the privilege
+    // is refused only when the request is made.
+    void askAllowed(quint32, QObject *, ShutdownAnswerHandler) override { }
 };
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "app/Startup.h"
 
+#include "actions/CountdownCompanion.h"
 #include "actions/DesktopNotification.h"
+#include "actions/LauncherEntry.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
+#include "actions/SleepBlock.h"
 #include "actions/SoundOutputLoader.h"
 #include "core/Application.h"
 #include "core/ProgramFiles.h"
@@ -82,6 +85,13 @@ int runLumboTimer(QApplication &app)
         OpenFileDialog fileDialog;
         // Takes its notification away when the program ends.
         const auto notification = makeDesktopNotification();
+        // What goes along with a countdown; outlives the window, which tells it the countdown's steps.
+        const auto sleepBlock = makeSleepBlock();
+        const auto launcher = makeLauncherEntry();
+        const auto shutdownWarning = makeDesktopNotification();
+        const auto shutdownRefusal = makeDesktopNotification();
+        CountdownCompanion companion(
+            CompanionServices{*sleepBlock, *launcher, *shutdownWarning, *shutdownRefusal, *shutdown});
 
         const MainWindowServices services{.expiry = {.sound = sound,
                                                      .shutdown = *shutdown,
@@ -89,11 +99,13 @@ int runLumboTimer(QApplication &app)
                                                      .notification = *notification},
                                           .fileChooser = fileDialog};
         TFrmMain mainWindow(services);
+        mainWindow.setCompanion(&companion);
         // The About and Info windows are made when the menu first shows one:
         // most runs never show them, and they would cost memory for nothing.
         mainWindow.setInfoWindowMakers([&mainWindow] { return new TFrmAbout(&mainWindow); },
                                        [&mainWindow] { return new TFrmHelp(&mainWindow); });
         mainWindow.show();
+        launcher->setWindow(quintptr(mainWindow.winId()));
         // The icon is not needed for the main window's first picture: it comes right after it.
         runAfterFirstShow(&mainWindow, [&app] {
             app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones

@@ -16,11 +16,20 @@
 //                                       in that time
 //   idle-wakeups-main                   the same for the main thread alone (the
 //                                       rest is mostly Qt's X11 event reader)
+//   idle-cpu-per-tick-desktop,          the same two for one more 60 s countdown
+//   idle-wakeups-desktop                with what goes along with it in the
+//                                       program: the sleep block and the
+//                                       launcher entry's progress, on a private
+//                                       session bus with a stand-in portal
 
 #include "BenchSupport.h"
+#include "PrivateBus.h"
 #include "StandInServices.h"
 #include "TemporaryOptionsFile.h"
 
+#include "actions/CountdownCompanion.h"
+#include "actions/LauncherEntry.h"
+#include "actions/SleepBlock.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
@@ -160,6 +169,20 @@ int main(int argc, char **argv)
     ExpiryClock clock;
     StandInServices services;
     TFrmMain window(services.windowServices({.sound = &clock}));
+    // The session bus of a desktop, with its portal; the docks listen to the launcher entry.
+    QTemporaryDir busFolder;
+    PrivateBus session(busFolder.path(), false, {QStringLiteral("--portal"), QStringLiteral("--notifications")});
+    QString busError;
+    if (!PrivateBus::unavailableReason().isEmpty() || !session.start(&busError)) {
+        std::fprintf(stderr, "bench-countdown: no private session bus %s\n", qPrintable(busError));
+        return 1;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", session.address().toLocal8Bit().constData(), 1);
+    const std::unique_ptr<SleepBlock> sleepBlock = makeSleepBlock();
+    const std::unique_ptr<LauncherEntry> launcher = makeLauncherEntry();
+    RecordingNotification warning;
+    RecordingNotification refusal;
+    CountdownCompanion companion(CompanionServices{*sleepBlock, *launcher, warning, refusal, services.shutdown});
     window.show();
     QEventLoop waitShown;
     QTimer::singleShot(10000, &waitShown, &QEventLoop::quit);
@@ -193,7 +216,9 @@ int main(int argc, char **argv)
         if (auto run = runCountdown(window, clock, 60))
             late60Load.push_back(run->lateMs);
     }
-    if (late10.size() != 3 || late60.size() != 1 || late10Load.size() != 3 || late60Load.size() != 1) {
+    window.setCompanion(&companion);
+    const std::optional<Run> desktop = runCountdown(window, clock, 60);
+    if (late10.size() != 3 || late60.size() != 1 || late10Load.size() != 3 || late60Load.size() != 1 || !desktop) {
         std::fprintf(stderr, "bench-countdown: a countdown did not expire\n");
         return 1;
     }
@@ -205,5 +230,7 @@ int main(int argc, char **argv)
     std::printf("idle-cpu-per-tick: %.3f ms\n", idle->used.cpuMs / idle->seconds);
     std::printf("idle-wakeups: %.2f /s\n", idle->used.wakeups / idle->seconds);
     std::printf("idle-wakeups-main: %.2f /s\n", idle->mainUsed.wakeups / idle->seconds);
+    std::printf("idle-cpu-per-tick-desktop: %.3f ms\n", desktop->used.cpuMs / desktop->seconds);
+    std::printf("idle-wakeups-desktop: %.2f /s\n", desktop->used.wakeups / desktop->seconds);
     return 0;
 }

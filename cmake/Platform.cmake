@@ -25,7 +25,7 @@ if(WIN32)
     set(LUMBO_PLATFORM windows)
 
     # The system libraries the Windows services call.
-    set(LUMBO_PLATFORM_LINK_lumbo_actions PUBLIC advapi32 user32 shell32)
+    set(LUMBO_PLATFORM_LINK_lumbo_actions PUBLIC advapi32 user32 shell32 ole32)
     # The user's settings folder (core/ProgramFiles_windows.cpp).
     set(LUMBO_PLATFORM_LINK_lumbo_core PUBLIC shell32)
 else()
@@ -40,7 +40,8 @@ else()
     # Parameters are split as a Windows program splits its command line. D-Bus
     # for the login manager and the notification service; Gui for handing
     # documents and links to the desktop.
-    set(LUMBO_PLATFORM_FILES_lumbo_actions CommandLine_linux.cpp CommandLine_linux.h)
+    # The session and system bus, as the desktop services reach them.
+    set(LUMBO_PLATFORM_FILES_lumbo_actions CommandLine_linux.cpp CommandLine_linux.h Buses_linux.cpp Buses_linux.h)
     set(LUMBO_PLATFORM_LINK_lumbo_actions PUBLIC Qt6::DBus Qt6::Gui)
 
     # Qt's media backend here is GStreamer; its audio sinks are tuned directly.

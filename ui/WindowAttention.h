@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QString;
 class QWidget;
 
 class WindowAttention {
@@ -15,6 +16,12 @@ public:
     // as it sees fit (sway marks the window urgent). Nothing for the active window;
     // every failure is silent.
     virtual void requestAttention(QWidget *window) = 0;
+    // Brings the window to the front because the user asked for it elsewhere
+    // (a click on the program's notification). Under Wayland the compositor
+    // lets it come forward with the activation token that the notification
+    // service handed over; without one it is only marked. Elsewhere the window
+    // is raised and activated.
+    virtual void bringToFront(QWidget *window, const QString &activationToken) = 0;
 };
 
 // The operating system's own.

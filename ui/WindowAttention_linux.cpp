@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QString>
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -51,7 +53,9 @@ void tokenDone(void *data, xdg_activation_token_v1 *, const char *token)
 
 const xdg_activation_token_v1_listener TokenListener = {tokenDone};
 
-void requestWaylandActivation(QWindow *window)
+// Activates the window with the given token, or with one of its own when
+// the token is empty (which a compositor takes as a request for attention).
+void requestWaylandActivation(QWindow *window, const QByteArray &givenToken = QByteArray())
 {
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     if (!native || !window)
@@ -70,7 +74,11 @@ void requestWaylandActivation(QWindow *window)
     wl_registry_add_listener(registry, &RegistryListener, &activation);
     wl_display_roundtrip_queue(display, queue);
 
-    if (activation.manager) {
+    if (activation.manager && !givenToken.isEmpty()) {
+        xdg_activation_v1_activate(activation.manager, givenToken.constData(), surface);
+        xdg_activation_v1_destroy(activation.manager);
+        wl_display_flush(display);
+    } else if (activation.manager) {
         xdg_activation_token_v1 *token = xdg_activation_v1_get_activation_token(activation.manager);
         xdg_activation_token_v1_add_listener(token, &TokenListener, &activation);
         xdg_activation_token_v1_set_surface(token, surface);
@@ -93,9 +101,33 @@ void requestWaylandActivation(QWindow *window)
     wl_event_queue_destroy(queue);
 }
 
+// The X server and window managers refuse a focus request stamped earlier
+// than the last change of focus, and Qt stamps it with the time of the last
+// event it saw in this program. The click on the notification happened
+// elsewhere, later: the request carries the server's time of now instead.
+void stampWithServerTimeNow(QWindow *window)
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    if (!native || !window || !window->screen())
+        return;
+    QScreen *screen = window->screen();
+    using SetTime = void (*)(QScreen *, quint32);
+    auto setAppTime = reinterpret_cast<SetTime>(native->nativeResourceFunctionForScreen("setapptime"));
+    auto setAppUserTime = reinterpret_cast<SetTime>(native->nativeResourceFunctionForScreen("setappusertime"));
+    // A round trip to the server for its time.
+    const quint32 now = quint32(quintptr(native->nativeResourceForScreen("gettimestamp", screen)));
+    if (now == 0)
+        return;
+    if (setAppTime)
+        setAppTime(screen, now);
+    if (setAppUserTime)
+        setAppUserTime(screen, now);
+}
+
 class DesktopWindowAttention final : public WindowAttention {
 public:
     void requestAttention(QWidget *window) override;
+    void bringToFront(QWidget *window, const QString &activationToken) override;
 };
 
 } // namespace
@@ -107,6 +139,24 @@ void DesktopWindowAttention::requestAttention(QWidget *window)
     QApplication::alert(window);
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         requestWaylandActivation(window->windowHandle());
+}
+
+void DesktopWindowAttention::bringToFront(QWidget *window, const QString &activationToken)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    // Under Wayland only the compositor moves the focus, and only for the
+    // token of the user's click.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        requestWaylandActivation(window->windowHandle(), activationToken.toUtf8());
+    else {
+        stampWithServerTimeNow(window->windowHandle());
+        window->activateWindow();
+    }
 }
 
 std::unique_ptr<WindowAttention> makeWindowAttention()

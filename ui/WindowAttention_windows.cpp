@@ -3,6 +3,7 @@
 #include "ui/WindowAttention.h"
 
 #include <QApplication>
+#include <QString>
 #include <QWidget>
 
 namespace {
@@ -10,6 +11,15 @@ namespace {
 class TaskbarWindowAttention final : public WindowAttention {
 public:
     void requestAttention(QWidget *window) override { QApplication::alert(window); }
+    // A program whose notification the user clicked may come to the front.
+    void bringToFront(QWidget *window, const QString &) override
+    {
+        if (!window)
+            return;
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/mainform.h"
 
+#include "actions/CountdownCompanion.h"
 #include "actions/DesktopNotification.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
@@ -52,11 +53,14 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     // A sound that fails only after the expiry's steps went on is reported like any other error.
     m_services.expiry.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
+    m_services.expiry.notification.setActionHandler(
+        [this](const QString &key, const QString &token) { notificationActionInvoked(key, token); });
     guarded([this] { FormCreate(); });
 }
 
 TFrmMain::~TFrmMain()
 {
+    m_services.expiry.notification.setActionHandler(nullptr);
     if (FrmMain == this)
         FrmMain = nullptr;
 }
@@ -292,6 +296,38 @@ void TFrmMain::EnableInputs(bool Enabled)
         BtnStop->setFocus();
 }
 
+void TFrmMain::setCompanion(CountdownCompanion *companion)
+{
+    m_companion = companion;
+    if (!companion)
+        return;
+    // "Abbrechen" in the warning before a restart or power-off: as the Start/Stop button while running.
+    connectGuarded(companion, &CountdownCompanion::cancelRequested, this, [this] {
+        if (m_countdown.isRunning())
+            BtnStartClick();
+    });
+    // Ticks that do not end the countdown; the expiring one is an expiry step.
+    connect(&m_countdown, &Countdown::displayTextChanged, companion, [this] {
+        if (m_companion && m_countdown.isRunning() && m_countdown.ElapsedSeconds() < m_countdown.TargetSeconds())
+            m_companion->ticked(m_countdown.ElapsedSeconds());
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, companion, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && m_companion)
+            m_companion->windowActivated();
+    });
+}
+
+PendingActions TFrmMain::pendingActions() const
+{
+    PendingActions pending;
+    pending.sound = isTicked(ExpiryStep::Sound);
+    pending.restart = isTicked(ExpiryStep::Restart);
+    pending.powerOff = isTicked(ExpiryStep::PowerOff);
+    pending.program = isTicked(ExpiryStep::Program);
+    pending.message = isTicked(ExpiryStep::Message);
+    return pending;
+}
+
 void TFrmMain::showCountdownState(Countdown::State state)
 {
     const bool counting = state != Countdown::State::Idle;
@@ -308,7 +344,14 @@ void TFrmMain::showCountdownState(Countdown::State state)
 void TFrmMain::BtnStartClick()
 {
     StopSound();
+    const bool wasRunning = m_countdown.isRunning();
     m_countdown.BtnStartClick(EdStunden->text(), EdMinuten->text(), EdSekunden->text());
+    if (m_companion) {
+        if (m_countdown.isRunning())
+            m_companion->started(m_countdown.TargetSeconds(), pendingActions());
+        else if (wasRunning)
+            m_companion->stopped();
+    }
     if (!m_countdown.isRunning())
         return;
     // A new countdown: the last expiry's notification (runExpirySteps) has
@@ -328,6 +371,18 @@ void TFrmMain::BtnStartClick()
 void TFrmMain::BtnStopClick()
 {
     m_countdown.BtnStopClick();
+    if (m_companion && m_countdown.state() == Countdown::State::Paused)
+        m_companion->paused();
+    else if (m_companion && m_countdown.isRunning())
+        m_companion->resumed();
+}
+
+void TFrmMain::notificationActionInvoked(const QString &key, const QString &activationToken)
+{
+    if (key == u"stop-sound")
+        StopSound(); // as a right click on the window
+    else if (key == u"default")
+        makeWindowAttention()->bringToFront(this, activationToken);
 }
 
 void TFrmMain::StopSound()
@@ -376,6 +431,8 @@ void TFrmMain::closeEvent(QCloseEvent *event)
 {
     // A running countdown is abandoned; nothing is saved, nothing runs.
     m_countdown.abandon();
+    if (m_companion)
+        m_companion->ended();
     QMainWindow::closeEvent(event);
 }
 
@@ -391,6 +448,10 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 void TFrmMain::runExpirySteps()
 {
     // 1. The countdown has stopped its timer; it is idle when it tells the expiry.
+    //    What went along with it ends: the sleep block, the warning, the
+    //    progress; the launcher entry is marked instead.
+    if (m_companion)
+        m_companion->expired();
     // 2. The window comes back and to the front.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -399,9 +460,14 @@ void TFrmMain::runExpirySteps()
     // 3. Where the desktop does not let a program raise its window over the
     //    user's (Wayland, focus-stealing prevention), the window asks for attention,
     makeWindowAttention()->requestAttention(this);
-    // 4. and a notification says why. It stays until the next START.
-    m_services.expiry.notification.show(kExpiredText,
-                                        isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString());
+    // 4. and a notification says why. It stays until the next START. A click
+    //    on it brings the window; "Ton aus" stops the sound due now, as a
+    //    right click does.
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Timer anzeigen")};
+    if (isTicked(ExpiryStep::Sound) && isPlayableSoundFile(text(ExpiryText::SoundFile)))
+        actions << QStringLiteral("stop-sound") << QStringLiteral("Ton aus");
+    m_services.expiry.notification.showWithActions(
+        kExpiredText, isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString(), actions);
     // 5. The end on the screen: the display, the buttons, the inputs usable again.
     LaZeit->setText(kExpiredText);
     showCountdownState(Countdown::State::Idle);

@@ -22,6 +22,8 @@
 #include <variant>
 
 class QDialog;
+class CountdownCompanion;
+struct PendingActions;
 
 // A text field of the options record.
 using TextField = std::variant<FixedText<150> TOptions::*, FixedText<255> TOptions::*>;
@@ -81,6 +83,9 @@ public:
     void BtnStopClick();
     void StopSound(); // harmless in every state, never throws
     Countdown &countdown() { return m_countdown; }
+    // What goes along with the countdown (sleep block, warning, launcher
+    // progress); it outlives the window. None by default.
+    void setCompanion(CountdownCompanion *companion);
 
     // The default sound file: the executable's folder + "gong.wav".
     static QString defaultSoundFile();
@@ -101,6 +106,8 @@ private:
     void InputChange();
     void BtnSoundAbspielenClick();
     void BtnProgStartenClick();
+    PendingActions pendingActions() const;
+    void notificationActionInvoked(const QString &key, const QString &activationToken);
 
     // The buttons' captions and the inputs for each state of the countdown.
     void showCountdownState(Countdown::State state);
@@ -118,6 +125,7 @@ private:
     QList<ExpiryStepInputs> m_expiryInputs;
     Countdown m_countdown;
     Countdown::State m_shownState = Countdown::State::Idle;
+    CountdownCompanion *m_companion = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_help = nullptr;
     WindowMaker m_makeAbout;

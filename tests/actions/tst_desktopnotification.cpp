@@ -55,6 +55,9 @@ private slots:
     void noBusOrNoServiceIsSilent_data();
     void noBusOrNoServiceIsSilent();
     void aHungServiceHoldsNothingUp();
+    void actionsReachTheHandler_data();
+    void actionsReachTheHandler();
+    void clicksOnOtherNotificationsAreIgnored();
 
 private:
     // A private bus with the stand-in service; its address becomes the session bus.
@@ -298,6 +301,75 @@ void TestDesktopNotification::aHungServiceHoldsNothingUp()
     notification.reset();
     QCOMPARE(methods(bus->notificationCalls()).count("CloseNotification answered"), 1);
     QTRY_COMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
+}
+
+void TestDesktopNotification::actionsReachTheHandler_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("token");
+    QTest::newRow("Ton aus") << "stop-sound" << QString();
+    QTest::newRow("the notification itself, with a token") << "default"
+                                                           << "sway-token-1234";
+    QTest::newRow("the notification itself, no token") << "default" << QString();
+}
+
+void TestDesktopNotification::actionsReachTheHandler()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, token);
+    auto bus = startBus({"--notifications"});
+    QVERIFY(bus);
+    const auto notification = makeDesktopNotification();
+    QStringList clicks;
+    notification->setActionHandler([&](const QString &k, const QString &t) { clicks << k + "|" + t; });
+    const QStringList actions{"default", "Timer anzeigen", "stop-sound", "Ton aus"};
+    notification->showWithActions(Summary, QString(), actions);
+    QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
+    const QJsonObject notify = firstCall(bus->notificationCalls(), "Notify");
+    QCOMPARE(notify.value("actions").toVariant().toStringList(), actions);
+
+    QVERIFY(bus->invokeNotificationAction(quint32(notify.value("id").toInt()), key, token));
+    QTRY_COMPARE(clicks, QStringList{key + "|" + token});
+    // A token belongs to its click only.
+    if (!token.isEmpty()) {
+        QVERIFY(bus->invokeNotificationAction(quint32(notify.value("id").toInt()), key));
+        QTRY_COMPARE(clicks.size(), 2);
+        QCOMPARE(clicks.last(), key + "|");
+    }
+}
+
+void TestDesktopNotification::clicksOnOtherNotificationsAreIgnored()
+{
+    auto bus = startBus({"--notifications"});
+    QVERIFY(bus);
+    const auto first = makeDesktopNotification();
+    const auto second = makeDesktopNotification();
+    QStringList firstClicks;
+    QStringList secondClicks;
+    first->setActionHandler([&](const QString &key, const QString &) { firstClicks << key; });
+    second->setActionHandler([&](const QString &key, const QString &) { secondClicks << key; });
+    first->showWithActions(Summary, QString(), {"default", "Timer anzeigen"});
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 1);
+    second->showWithActions("Der Computer wird in 1 Minute ausgeschaltet.", QString(), {"cancel", "Abbrechen"});
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 2);
+    QList<QJsonObject> notifies;
+    for (const QJsonObject &call : bus->notificationCalls())
+        if (call.value("method") == "Notify")
+            notifies << call;
+
+    // Another program's notification, then each of ours: each reaches its own handler.
+    QVERIFY(bus->invokeNotificationAction(999, "default"));
+    QVERIFY(bus->invokeNotificationAction(quint32(notifies.at(1).value("id").toInt()), "cancel"));
+    QVERIFY(bus->invokeNotificationAction(quint32(notifies.at(0).value("id").toInt()), "default"));
+    QTRY_COMPARE(firstClicks, QStringList{"default"});
+    QCOMPARE(secondClicks, QStringList{"cancel"});
+
+    // Once withdrawn, a late click does nothing.
+    first->withdraw();
+    QVERIFY(bus->invokeNotificationAction(quint32(notifies.at(0).value("id").toInt()), "default"));
+    QVERIFY(bus->invokeNotificationAction(quint32(notifies.at(1).value("id").toInt()), "cancel"));
+    QTRY_COMPARE(secondClicks.size(), 2);
+    QCOMPARE(firstClicks.size(), 1);
 }
 
 QTEST_MAIN(TestDesktopNotification)

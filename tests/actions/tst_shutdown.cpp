@@ -21,6 +21,9 @@ private slots:
     void silentFalseWithoutALoginManager_data();
     void silentFalseWithoutALoginManager();
     void reachesABusThatWasRestarted();
+    void asksWhetherItWouldComply_data();
+    void asksWhetherItWouldComply();
+    void noAnswerWithoutALoginManager();
 
 private:
     void useBus(const QString &address);
@@ -134,6 +137,65 @@ void TestShutdown::reachesABusThatWasRestarted()
     REQUIRE_OUR_SYSTEM_BUS();
     QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedPowerOff));
     QTRY_COMPARE(second.loginManagerCalls(), QStringList{QStringLiteral("PowerOff false")});
+}
+
+void TestShutdown::asksWhetherItWouldComply_data()
+{
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("power-off, password") << ShutdownFlags::ForcedPowerOff << "can-power-off=challenge"
+                                         << "CanPowerOff"
+                                         << "challenge";
+    QTest::newRow("power-off, yes") << ShutdownFlags::ForcedPowerOff << "can-reboot=no"
+                                    << "CanPowerOff"
+                                    << "yes";
+    QTest::newRow("restart, no") << ShutdownFlags::ForcedRestart << "can-reboot=no"
+                                 << "CanReboot"
+                                 << "no";
+    QTest::newRow("restart, not available") << ShutdownFlags::ForcedRestart << "can-reboot=na"
+                                            << "CanReboot"
+                                            << "na";
+}
+
+void TestShutdown::asksWhetherItWouldComply()
+{
+    REQUIRE_PRIVATE_BUS_SCRIPT();
+    QFETCH(quint32, flags);
+    QFETCH(QString, option);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    PrivateBus bus(newFolder(), false, {"--login-manager=" + option});
+    QString error;
+    QVERIFY2(bus.start(&error), qPrintable(error));
+    useBus(bus.address());
+    REQUIRE_OUR_SYSTEM_BUS();
+
+    QObject context;
+    QStringList answers;
+    makeComputerShutdown()->askAllowed(flags, &context, [&](const QString &a) { answers << a; });
+    QTRY_COMPARE(answers, QStringList{answer});
+    // Asked only: nothing is restarted or powered off.
+    QCOMPARE(bus.loginManagerCalls(), QStringList{question});
+}
+
+void TestShutdown::noAnswerWithoutALoginManager()
+{
+    REQUIRE_PRIVATE_BUS_SCRIPT();
+    PrivateBus bus(newFolder(), false);
+    QString error;
+    QVERIFY2(bus.start(&error), qPrintable(error));
+    for (const QString &address : {bus.address(), QStringLiteral("unix:path=") + m_dir.filePath("no-bus-here")}) {
+        useBus(address);
+        REQUIRE_OUR_SYSTEM_BUS();
+        QObject context;
+        int answers = 0;
+        makeComputerShutdown()->askAllowed(ShutdownFlags::ForcedPowerOff, &context,
+                                           [&](const QString &) { ++answers; });
+        QTest::qWait(500); // the bus's refusal would have come
+        QCOMPARE(answers, 0);
+    }
 }
 
 QTEST_MAIN(TestShutdown)

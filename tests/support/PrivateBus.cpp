@@ -5,6 +5,18 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+namespace {
+
+QStringList recordLines(const QString &file)
+{
+    QFile record(file);
+    if (!record.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 QString PrivateBus::unavailableReason()
 {
     const QString script = qEnvironmentVariable("LUMBO_TEST_PRIVATE_BUS");
@@ -62,10 +74,26 @@ void PrivateBus::stop()
 
 QStringList PrivateBus::loginManagerCalls() const
 {
-    QFile record(QDir(m_folder).filePath(QStringLiteral("login1-calls")));
-    if (!record.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(record.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return recordLines(QDir(m_folder).filePath(QStringLiteral("login1-calls")));
+}
+
+QStringList PrivateBus::portalCalls() const
+{
+    return recordLines(QDir(m_folder).filePath(QStringLiteral("portal-calls")));
+}
+
+bool PrivateBus::invokeNotificationAction(quint32 id, const QString &key, const QString &token) const
+{
+    // With the bus's own tool, so that the test's process keeps no connection of its own.
+    QProcess send;
+    send.setStandardOutputFile(QProcess::nullDevice());
+    send.start(QStringLiteral("dbus-send"),
+               {QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"), // waits for the answer
+                QStringLiteral("--dest=org.freedesktop.Notifications"),
+                QStringLiteral("/org/freedesktop/Notifications"),
+                QStringLiteral("org.example.LumboTest.Notifications.Invoke"), QStringLiteral("uint32:%1").arg(id),
+                QStringLiteral("string:") + key, QStringLiteral("string:") + token});
+    return send.waitForFinished(30000) && send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0;
 }
 
 QList<QJsonObject> PrivateBus::notificationCalls() const

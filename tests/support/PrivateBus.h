@@ -31,6 +31,12 @@ public:
     // The calls the stand-in notification service received, in order; each
     // has "method" and, for Notify, its arguments by name.
     QList<QJsonObject> notificationCalls() const;
+    // What the stand-in desktop portal (option "--portal") recorded, e.g.
+    // "Inhibit 1<TAB>4<TAB>reason", "Closed 1", "Gone 1".
+    QStringList portalCalls() const;
+    // Clicks an action of a shown notification, as the user would; the
+    // service sends the activation token first when one is given.
+    bool invokeNotificationAction(quint32 id, const QString &key, const QString &token = QString()) const;
 
 private:
     QString m_folder;

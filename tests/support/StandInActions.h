@@ -45,6 +45,7 @@ private:
 
 struct RecordingShutdown : ComputerShutdown {
     QList<quint32> requests;
+    QList<quint32> questions; // whether it would comply; never answered
     Journal *journal = nullptr;
     bool ShutdownComputer(quint32 flags) override
     {
@@ -53,6 +54,7 @@ struct RecordingShutdown : ComputerShutdown {
             journal->entries << QStringLiteral("shutdown:%1").arg(flags);
         return false; // a failure changes nothing
     }
+    void askAllowed(quint32 flags, QObject *, ShutdownAnswerHandler) override { questions << flags; }
 };
 
 struct RecordingStarter : ProgramStarter {
@@ -69,13 +71,22 @@ struct RecordingStarter : ProgramStarter {
 
 struct RecordingNotification : DesktopNotification {
     QStringList calls;
+    QStringList actions; // those of the latest show
     Journal *journal = nullptr;
     std::function<void()> duringShow;
-    void show(const QString &summary, const QString &body) override
+    void show(const QString &summary, const QString &body) override { showWithActions(summary, body, {}); }
+    void showWithActions(const QString &summary, const QString &body, const QStringList &shownActions) override
     {
+        actions = shownActions;
         note("show:" + summary + "|" + body);
         if (duringShow)
             duringShow();
+    }
+    // A click on one of the actions, as the desktop reports it.
+    void click(const QString &key, const QString &token = QString())
+    {
+        if (m_actionHandler)
+            m_actionHandler(key, token);
     }
     void withdraw() override { note("withdraw"); }
     void withdrawAtExit() override { note("withdrawAtExit"); }

@@ -16,8 +16,18 @@ seconds across the expiry. Every character must reach that window, no
 message box may open meanwhile, and when the user comes back to the timer
 window the message must be shown there.
 
+Then the notification's actions, clicked through the stand-in service as the
+user clicks them: with a long sound playing, "Ton aus" makes the test sink go
+quiet; a click on the notification itself brings the window back from the
+other program: under sway with an activation token from the compositor (a
+token the compositor never gave does nothing), under Xvfb by activating it.
+
 With LUMBO_SAVE_SCREENSHOT=path (Wayland) the window's picture is kept there.
 """
+import array
+import math
+import select
+import wave
 import json
 import os
 import re
@@ -179,11 +189,62 @@ def sound_file_in(folder):
     return None
 
 
-def options(seconds, message_ticked):
-    return ("[Options]\r\nName=qd7 - Timer\r\nStunden=0\r\nMinuten=0\r\nSekunden=%d\r\nisSound=0\r\n"
-            "SoundFile=gong.wav\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\n"
+def options(seconds, message_ticked, sound_file=None):
+    return ("[Options]\r\nName=qd7 - Timer\r\nStunden=0\r\nMinuten=0\r\nSekunden=%d\r\nisSound=%d\r\n"
+            "SoundFile=%s\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\n"
             "ProgName=\r\nProgParameter=\r\nisTextAusgeben=%d\r\nText=%s\r\n"
-            % (seconds, 1 if message_ticked else 0, MESSAGE))
+            % (seconds, 1 if sound_file else 0, sound_file or "gong.wav", 1 if message_ticked else 0, MESSAGE))
+
+
+def write_tone(path, seconds):
+    """A long, loud 440 Hz tone, so that only "Ton aus" can make it quiet."""
+    rate = 44100
+    samples = array.array("h", (int(12000 * math.sin(2 * math.pi * 440 * i / rate)) for i in range(rate)))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        for _ in range(seconds):
+            w.writeframes(samples.tobytes())
+
+
+class Sink:
+    """The test PulseAudio's pipe sink (signed 16-bit frames), read as it plays."""
+
+    def __init__(self, fifo):
+        self.fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+
+    def close(self):
+        os.close(self.fd)
+
+    def _block(self):
+        """The loudest sample of what came during the next 0.1 s."""
+        loudest = 0
+        end = time.monotonic() + 0.1
+        while time.monotonic() < end:
+            ready, _, _ = select.select([self.fd], [], [], max(0.0, end - time.monotonic()))
+            if not ready:
+                continue
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                continue
+            data = data[:len(data) // 2 * 2]
+            if data:
+                loudest = max(loudest, max(abs(v) for v in array.array("h", data)))
+        return loudest
+
+    def wait_loud(self, what):
+        wait_for(what, lambda: self._block() > 2000, interval=0)
+
+    def wait_quiet(self, what, blocks=5):
+        """Quiet for `blocks` tenths of a second in a row."""
+        quiet = [0]
+
+        def check():
+            quiet[0] = quiet[0] + 1 if self._block() < 200 else 0
+            return quiet[0] >= blocks
+        wait_for(what, check, interval=0)
 
 
 class PrivateBus:
@@ -415,6 +476,98 @@ def run_typing(build, source, work):
         bus.stop()
 
 
+def run_actions(platform, build, source, work):
+    """The expiry notification's actions, clicked as the user clicks them."""
+    session = Session(platform, work)
+    bus_folder = os.path.join(work, "actions-bus")
+    os.makedirs(bus_folder)
+    bus = PrivateBus(source, bus_folder)
+    runtime = os.path.join(work, "actions-runtime")
+    os.makedirs(runtime, mode=0o700)
+    home = os.path.join(work, "actions-home")
+    os.makedirs(home)
+    env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=bus.address, XDG_RUNTIME_DIR=runtime, HOME=home)
+    # 30 s of tone: long past the clicks, unless "Ton aus" ends it.
+    timer_folder = make_program_folder(work, "actions-timer", build, options(1, False, "tone.wav"))
+    write_tone(os.path.join(timer_folder, "tone.wav"), 30)
+    with open(os.path.join(timer_folder, "options.ini"), "rb") as f:
+        ini = f.read().replace(b"SoundFile=tone.wav", ("SoundFile=" + os.path.join(timer_folder, "tone.wav"))
+                               .encode("cp1252"))
+    with open(os.path.join(timer_folder, "options.ini"), "wb") as f:
+        f.write(ini)
+    other_folder = make_program_folder(work, "actions-other", build, options(0, False))
+    fifo = os.environ.get("LUMBO_TEST_SINK_FIFO")
+    sink = Sink(fifo) if fifo else None
+    processes = []
+
+    def invoke(notify, key, token=""):
+        subprocess.run(["dbus-send", "--bus=" + bus.address, "--print-reply", "--dest=org.freedesktop.Notifications",
+                        "/org/freedesktop/Notifications", "org.example.LumboTest.Notifications.Invoke",
+                        "uint32:%d" % notify["id"], "string:" + key, "string:" + token],
+                       check=True, stdout=subprocess.DEVNULL, timeout=30)
+
+    try:
+        timer = subprocess.Popen([os.path.join(timer_folder, "lumbo-timer")], env=env, cwd=work)
+        processes.append(timer)
+        window = session.main_window(timer.pid)
+        other = subprocess.Popen([os.path.join(other_folder, "lumbo-timer")], env=env, cwd=work)
+        processes.append(other)
+        other_window = session.main_window(other.pid)
+
+        session.focus(timer.pid, window)
+        session.key("Return")
+        session.focus(other.pid, other_window)
+        notify = wait_for("the notification", lambda: calls_of(bus, "Notify"))[0]
+        expected = ["default", "Timer anzeigen", "stop-sound", "Ton aus"]
+        if notify["actions"] != expected:
+            raise Failure("notification actions %r, expected %r" % (notify["actions"], expected))
+
+        # "Ton aus" while the tone plays: the sink goes quiet.
+        if sink:
+            sink.wait_loud("the tone in the sink")
+        invoke(notify, "stop-sound")
+        if sink:
+            sink.wait_quiet("the sink to go quiet after \"Ton aus\"")
+
+        # The user works in the other window; a click on the notification brings the timer.
+        session.focus(other.pid, other_window)
+        if platform == "wayland":
+            # sway only marks a window that asks to be activated unless told to focus it.
+            subprocess.run(["swaymsg", "focus_on_window_activation focus"], env=session.sway, check=True,
+                           stdout=subprocess.DEVNULL)
+            try:
+                invoke(notify, "default", "not-a-token-of-this-compositor")
+                time.sleep(1.0)  # a request with it would have been refused by now
+                if session.is_focused(timer.pid, window):
+                    raise Failure("the window came forward without the compositor's token")
+                token = subprocess.run([os.path.join(build, "lumbo-activation-token")], env=session.env,
+                                       capture_output=True, text=True, check=True, timeout=30).stdout.strip()
+                invoke(notify, "default", token)
+                wait_for("the focus in the timer after the click",
+                         lambda: session.is_focused(timer.pid, window))
+            finally:
+                subprocess.run(["swaymsg", "focus_on_window_activation urgent"], env=session.sway,
+                               stdout=subprocess.DEVNULL)
+        else:
+            invoke(notify, "default")
+            wait_for("the focus in the timer after the click", lambda: session.is_focused(timer.pid, window))
+
+        session.close(timer.pid)
+        if timer.wait(timeout=20) != 0:
+            raise Failure("the program ended with %r" % timer.returncode)
+    finally:
+        for p in processes:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        if sink:
+            sink.close()
+        bus.stop()
+
+
 def attention_requested(watcher_log, window):
     """X11: the window asked the window manager to change its _NET_WM_STATE
     (nothing else of the expiry does: the window is neither minimised nor
@@ -436,7 +589,7 @@ def main():
         print("SKIP: no %s session (%s unset): run under scripts/with-test-services (make test)"
               % (platform, ", ".join(missing)))
         return SKIP
-    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xev", "xwininfo"]}[platform]
+    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xev", "xwininfo"]}[platform] + ["dbus-send"]
     absent = [t for t in tools if not shutil.which(t)]
     if absent:
         print("SKIP: not installed: " + ", ".join(absent))
@@ -447,6 +600,7 @@ def main():
             run_typing(build, source, work)
         else:
             run(platform, build, source, work)
+            run_actions(platform, build, source, work)
     except Failure as e:
         print("FAIL: " + str(e))
         return 1

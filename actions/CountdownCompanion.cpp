@@ -1,0 +1,218 @@
+#include "actions/CountdownCompanion.h"
+
+#include "actions/DesktopNotification.h"
+#include "actions/Shutdown.h"
+#include "actions/SleepBlock.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString CancelAction = QStringLiteral("cancel");
+
+// "1 Std 59 Min", "5 Min", "40 Sek": what the power menu has room for.
+QString remainingText(qint32 seconds)
+{
+    seconds = std::max<qint32>(seconds, 0);
+    const qint32 hours = seconds / 3600;
+    const qint32 minutes = (seconds / 60) % 60;
+    if (hours > 0 && minutes > 0)
+        return QStringLiteral("%1 Std %2 Min").arg(hours).arg(minutes);
+    if (hours > 0)
+        return QStringLiteral("%1 Std").arg(hours);
+    if (minutes > 0)
+        return QStringLiteral("%1 Min").arg(minutes);
+    return QStringLiteral("%1 Sek").arg(seconds);
+}
+
+} // namespace
+
+CountdownCompanion::CountdownCompanion(const CompanionServices &services, QObject *parent)
+    : QObject(parent), m_services(services)
+{
+    m_services.warning.setActionHandler([this](const QString &key, const QString &) {
+        if (key == CancelAction && m_counting)
+            emit cancelRequested();
+    });
+}
+
+CountdownCompanion::~CountdownCompanion()
+{
+    m_services.warning.setActionHandler(nullptr);
+}
+
+QString CountdownCompanion::sleepBlockReason(qint32 remainingSeconds, const PendingActions &pending)
+{
+    // The action that matters most to someone about to suspend the computer.
+    QString what = QStringLiteral("Ablauf");
+    if (pending.powerOff)
+        what = QStringLiteral("Herunterfahren");
+    else if (pending.restart)
+        what = QStringLiteral("Neustart");
+    else if (pending.program)
+        what = QStringLiteral("Programmstart");
+    else if (pending.message)
+        what = QStringLiteral("Meldung");
+    else if (pending.sound)
+        what = QStringLiteral("Signalton");
+    return QStringLiteral("Der Timer läuft: %1 in %2").arg(what, remainingText(remainingSeconds));
+}
+
+QString CountdownCompanion::warningText(bool restart)
+{
+    return restart ? QStringLiteral("Der Computer wird in 1 Minute neu gestartet.")
+                   : QStringLiteral("Der Computer wird in 1 Minute ausgeschaltet.");
+}
+
+QString CountdownCompanion::refusalSummary(bool restart)
+{
+    return restart ? QStringLiteral("Der Computer wird nicht neu gestartet.")
+                   : QStringLiteral("Der Computer wird nicht ausgeschaltet.");
+}
+
+QString CountdownCompanion::refusalReason(bool restart, const QString &answer)
+{
+    const QString action = restart ? QStringLiteral("den Neustart") : QStringLiteral("das Ausschalten");
+    if (answer == u"challenge")
+        return QStringLiteral("Das System erlaubt %1 nicht ohne Passwort.").arg(action);
+    if (answer == u"no")
+        return QStringLiteral("Das System erlaubt %1 diesem Benutzer nicht.").arg(action);
+    if (answer == u"na")
+        return QStringLiteral("Das System bietet %1 nicht an.").arg(action);
+    return QStringLiteral("Das System lehnt %1 ab (Antwort: %2).").arg(action, answer);
+}
+
+void CountdownCompanion::started(qint32 targetSeconds, const PendingActions &pending)
+{
+    withdrawWarning();
+    m_services.refusal.withdraw();
+    m_pending = pending;
+    m_target = targetSeconds;
+    m_elapsed = 0;
+    m_counting = true;
+    m_warned = false;
+    ++m_start;
+    holdSleepBlock();
+    showOnLauncher({0, true, false, false});
+    askWhetherAllowed();
+}
+
+void CountdownCompanion::paused()
+{
+    if (!m_counting)
+        return;
+    m_services.sleepBlock.release();
+    withdrawWarning();
+    LauncherState state = m_shown;
+    state.paused = true;
+    showOnLauncher(state);
+}
+
+void CountdownCompanion::resumed()
+{
+    if (!m_counting)
+        return;
+    holdSleepBlock();
+    LauncherState state = m_shown;
+    state.paused = false;
+    showOnLauncher(state);
+}
+
+void CountdownCompanion::ticked(qint32 elapsedSeconds)
+{
+    if (!m_counting)
+        return;
+    m_elapsed = elapsedSeconds;
+    // In whole percents: each signal wakes the bus connection's thread, and a
+    // long countdown's bar would not move visibly from one second to the next.
+    LauncherState state = m_shown;
+    const qint64 percent = m_target > 0 ? std::clamp<qint64>(qint64(m_elapsed) * 100 / m_target, 0, 100) : 100;
+    state.progress = double(percent) / 100.0;
+    showOnLauncher(state);
+
+    // Announced once, at the minute before; a countdown of a minute or less was
+    // started a moment ago and needs no warning.
+    const bool shutdownDue = m_pending.restart || m_pending.powerOff;
+    if (shutdownDue && !m_warned && m_target > WarningSeconds && m_target - m_elapsed == WarningSeconds) {
+        m_warned = true;
+        m_services.warning.showWithActions(warningText(m_pending.restart), QString(),
+                                           {CancelAction, QStringLiteral("Abbrechen")});
+    }
+}
+
+void CountdownCompanion::stopped()
+{
+    m_counting = false;
+    m_services.sleepBlock.release();
+    withdrawWarning();
+    showOnLauncher({});
+}
+
+void CountdownCompanion::expired()
+{
+    m_counting = false;
+    m_services.sleepBlock.release();
+    withdrawWarning();
+    showOnLauncher({0, false, false, true});
+}
+
+void CountdownCompanion::windowActivated()
+{
+    if (!m_shown.urgent)
+        return;
+    LauncherState state = m_shown;
+    state.urgent = false;
+    showOnLauncher(state);
+}
+
+void CountdownCompanion::ended()
+{
+    m_counting = false;
+    ++m_start;
+    m_services.sleepBlock.release();
+    withdrawWarning();
+    m_services.refusal.withdraw();
+    showOnLauncher({});
+}
+
+void CountdownCompanion::showOnLauncher(const LauncherState &state)
+{
+    if (state == m_shown)
+        return;
+    m_shown = state;
+    m_services.launcher.show(state);
+}
+
+void CountdownCompanion::holdSleepBlock()
+{
+    m_services.sleepBlock.hold(sleepBlockReason(m_target - m_elapsed, m_pending));
+}
+
+void CountdownCompanion::withdrawWarning()
+{
+    if (m_warned)
+        m_services.warning.withdraw();
+}
+
+void CountdownCompanion::askWhetherAllowed()
+{
+    m_refusals.clear();
+    m_refusalSummary.clear();
+    const quint64 start = m_start;
+    auto ask = [this, start](bool restart) {
+        const quint32 flags = restart ? ShutdownFlags::ForcedRestart : ShutdownFlags::ForcedPowerOff;
+        m_services.shutdown.askAllowed(flags, this, [this, start, restart](const QString &answer) {
+            if (start != m_start || answer == u"yes")
+                return;
+            // Restart and power-off refused together share one notice.
+            if (m_refusalSummary.isEmpty())
+                m_refusalSummary = refusalSummary(restart);
+            m_refusals << refusalReason(restart, answer);
+            m_services.refusal.show(m_refusalSummary, m_refusals.join(u'\n'));
+        });
+    };
+    if (m_pending.restart)
+        ask(true);
+    if (m_pending.powerOff)
+        ask(false);
+}
