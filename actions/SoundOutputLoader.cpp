@@ -4,6 +4,8 @@
 #include "core/Application.h"
 #include "core/Exceptions.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 SoundOutputLoader::SoundOutputLoader(QString modulePath) : m_modulePath(std::move(modulePath))
@@ -23,7 +25,14 @@ SoundOutput *SoundOutputLoader::output(QString *error)
         QLibrary module(m_modulePath);
         auto create = reinterpret_cast<CreateSoundOutputFunction>(module.resolve(CreateSoundOutputSymbol));
         if (!create) {
-            *error = module.errorString();
+            // The loader's own text is English and technical; the user needs
+            // to know which file is wrong.
+            const QString name = QDir::toNativeSeparators(m_modulePath);
+            *error = QFileInfo::exists(m_modulePath)
+                ? QStringLiteral("Das Soundmodul \"%1\" kann nicht geladen werden; es ist beschädigt oder gehört "
+                                 "nicht zu diesem Programm")
+                      .arg(name)
+                : QStringLiteral("Das Soundmodul \"%1\" fehlt; bitte das Programm neu installieren").arg(name);
             return nullptr;
         }
         m_output.reset(create());

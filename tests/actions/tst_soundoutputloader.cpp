@@ -85,15 +85,22 @@ void TestSoundOutputLoader::loadsTheModuleOnTheFirstPlayableSoundOnly()
 void TestSoundOutputLoader::unloadableModuleIsASoundError_data()
 {
     QTest::addColumn<QString>("modulePath");
-    QTest::newRow("no module file") << path(QStringLiteral("missing-module.so"));
-    QTest::newRow("not a library") << path(QStringLiteral("not-a-library.so"));
-    QTest::newRow("a library without the entry point")
-        << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    QTest::addColumn<QString>("reason");
+    const QString missing = QStringLiteral("Das Soundmodul \"%1\" fehlt; bitte das Programm neu installieren");
+    const QString broken = QStringLiteral(
+        "Das Soundmodul \"%1\" kann nicht geladen werden; es ist beschädigt oder gehört nicht zu diesem Programm");
+    const QString qtCore = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    QTest::newRow("no module file") << path(QStringLiteral("missing-module.so"))
+                                    << missing.arg(path(QStringLiteral("missing-module.so")));
+    QTest::newRow("not a library") << path(QStringLiteral("not-a-library.so"))
+                                   << broken.arg(path(QStringLiteral("not-a-library.so")));
+    QTest::newRow("a library without the entry point") << qtCore << broken.arg(qtCore);
 }
 
 void TestSoundOutputLoader::unloadableModuleIsASoundError()
 {
     QFETCH(QString, modulePath);
+    QFETCH(QString, reason);
     SoundOutputLoader sound(modulePath);
     // Nothing to play: the module is not even looked for.
     QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(path(QStringLiteral("missing.wav"))));
@@ -106,7 +113,7 @@ void TestSoundOutputLoader::unloadableModuleIsASoundError()
         } catch (const EMCIDeviceError &error) {
             const QString start = QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: ").arg(tone);
             QVERIFY2(error.message().startsWith(start), qPrintable(error.message()));
-            QVERIFY(error.message().size() > start.size()); // says why
+            QCOMPARE(error.message().mid(start.size()), reason); // says why, in German
         }
         QVERIFY(!sound.isLoaded());
         QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
