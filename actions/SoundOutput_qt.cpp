@@ -4,12 +4,14 @@
 #include "actions/SoundLatency.h"
 #include "core/Exceptions.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +19,7 @@
 
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +27,31 @@ bool isLoaded(QMediaPlayer::MediaStatus status)
 {
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
         || status == QMediaPlayer::BufferedMedia;
+}
+
+QString noAudioOutputReason()
+{
+    return QStringLiteral("Es ist keine Audioausgabe erreichbar (weder ein Soundserver noch eine Soundkarte)");
+}
+
+// Our own words for what a user can meet; the media stack's text only when
+// none of them fits.
+QString failureReason(QMediaPlayer::Error error, const QString &systemText)
+{
+    if (error == QMediaPlayer::FormatError || systemText.contains(u"determine type of stream")
+        || systemText.contains(u"not supported") || systemText.contains(u"No decoder"))
+        return QStringLiteral("Das Format der Datei ist unbekannt oder wird nicht unterstützt");
+    if (error == QMediaPlayer::AccessDeniedError)
+        return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
+    if (error == QMediaPlayer::ResourceError || systemText.contains(u"data stream error")
+        || systemText.contains(u"decode") || systemText.contains(u"demux"))
+        return QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+    return systemText;
+}
+
+QString noAccessReason()
+{
+    return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
 }
 
 QString noBackendReason()
@@ -97,6 +125,16 @@ public:
         endWarmUp();
         if (!ensurePlayer()) {
             m_answer(request, QtSoundOutput::Outcome::NoBackend, QString(), false);
+            return;
+        }
+        // Without a sound server or sound card the media stack plays into
+        // nothing, silently: that is an error the user has to see.
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            m_answer(request, QtSoundOutput::Outcome::Failed, noAudioOutputReason(), true);
+            return;
+        }
+        if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
+            m_answer(request, QtSoundOutput::Outcome::Failed, noAccessReason(), true);
             return;
         }
         if (replayLoaded(path)) {
@@ -262,10 +300,12 @@ private:
                              if (isLoaded(status))
                                  finished(true, QString());
                              else if (status == QMediaPlayer::InvalidMedia)
-                                 finished(false, player->errorString());
+                                 finished(false, failureReason(player->error(), player->errorString()));
                          });
         QObject::connect(player, &QMediaPlayer::errorOccurred, receiver,
-                         [finished](QMediaPlayer::Error, const QString &text) { finished(false, text); });
+                         [finished](QMediaPlayer::Error error, const QString &text) {
+                             finished(false, failureReason(error, text));
+                         });
         player->setSource(QUrl::fromLocalFile(path));
         if (m_load && isLoaded(player->mediaStatus()))
             finished(true, QString());

@@ -65,6 +65,8 @@ private slots:
     void secondSoundReplacesTheFirst();
     void skippedNameLeavesThePlayingSoundAlone();
 
+    void noAudioOutputIsASoundError();
+
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString tone(double frequencyHz, double lengthSeconds);
@@ -190,6 +192,10 @@ void TestSoundOutput::playsTheShippedGong()
 void TestSoundOutput::refusesWhatItCannotPlay_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    const QString unknownFormat = QStringLiteral("Das Format der Datei ist unbekannt oder wird nicht unterstützt");
+    const QString damaged = QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+    const QString noAccess = QStringLiteral("Auf die Datei besteht kein Lesezugriff");
 
     QByteArray noise(64 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(4711);
@@ -211,18 +217,27 @@ void TestSoundOutput::refusesWhatItCannotPlay_data()
     QVERIFY(sparse.resize(qint64(2) << 30));
     sparse.close();
 
-    QTest::newRow("text renamed .wav") << path(QStringLiteral("text.wav"));
-    QTest::newRow("random bytes .mp3") << path(QStringLiteral("noise.mp3"));
-    QTest::newRow("random bytes .wma") << path(QStringLiteral("noise.wma"));
-    QTest::newRow("zero-length .wav") << path(QStringLiteral("empty.wav"));
-    QTest::newRow("WAV cut in its header") << path(QStringLiteral("truncated.wav"));
-    QTest::newRow("2 GB of zero bytes .wav") << path(QStringLiteral("sparse.wav"));
+    // A sound the user may not read.
+    const QString locked = path(QStringLiteral("locked.wav"));
+    QVERIFY(TestSounds::writeToneWav(locked, 440, 0.5));
+    QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner));
+
+    QTest::newRow("text renamed .wav") << path(QStringLiteral("text.wav")) << unknownFormat;
+    QTest::newRow("random bytes .mp3") << path(QStringLiteral("noise.mp3")) << unknownFormat;
+    QTest::newRow("random bytes .wma") << path(QStringLiteral("noise.wma")) << unknownFormat;
+    QTest::newRow("zero-length .wav") << path(QStringLiteral("empty.wav")) << damaged;
+    QTest::newRow("WAV cut in its header") << path(QStringLiteral("truncated.wav")) << damaged;
+    QTest::newRow("2 GB of zero bytes .wav") << path(QStringLiteral("sparse.wav")) << unknownFormat;
+    QTest::newRow("no read permission") << locked << noAccess;
 }
 
 void TestSoundOutput::refusesWhatItCannotPlay()
 {
     REQUIRE_SINK();
     QFETCH(QString, name);
+    QFETCH(QString, reason);
+    if (::geteuid() == 0 && QFileInfo(name).fileName() == u"locked.wav")
+        QSKIP("root may read every file");
 
     SinkCapture sink;
     QVERIFY(sink.start());
@@ -240,6 +255,8 @@ void TestSoundOutput::refusesWhatItCannotPlay()
     const QRegularExpressionMatch match = form.match(message);
     QVERIFY2(match.hasMatch(), qPrintable(message));
     QCOMPARE(match.captured(1), name);
+    // Our own words for what went wrong, not the media stack's English.
+    QCOMPARE(match.captured(2), reason);
 
     // Afterwards the same output plays a good file as usual.
     sound.StopSound();
@@ -436,6 +453,34 @@ void TestSoundOutput::skippedNameLeavesThePlayingSoundAlone()
     const SinkCapture::Heard heard = sink.heard();
     QVERIFY2(qAbs(heard.audibleSeconds - 1.5) < 0.25,
              qPrintable(QStringLiteral("heard for %1 s").arg(heard.audibleSeconds)));
+}
+
+// ---- no sound server to play to --------------------------------------------
+
+void TestSoundOutput::noAudioOutputIsASoundError()
+{
+    REQUIRE_SINK();
+    // The sound server is gone: its socket leads nowhere, and there is no
+    // sound card. (Last in this file: the process's connection to the
+    // sound server is made once.)
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + path(QStringLiteral("no-server"))));
+    QtSoundOutput sound;
+    const QString file = tone(440, 0.5);
+    QString message;
+    try {
+        sound.PlaySound(file);
+    } catch (const EMCIDeviceError &e) {
+        message = e.message();
+    }
+    qputenv("PULSE_SERVER", server);
+    // Not a silent expiry: the error box, in our own words.
+    QCOMPARE(message,
+             QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: Es ist keine "
+                            "Audioausgabe erreichbar (weder ein Soundserver noch eine Soundkarte)")
+                 .arg(file));
+    QVERIFY(!sound.isStillLoading());
+    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
 }
 
 QTEST_MAIN(TestSoundOutput)
