@@ -48,8 +48,19 @@ void SoundOutputLoader::setLateFailureHandler(SoundFailureHandler handler)
         m_output->setLateFailureHandler(m_lateFailure);
 }
 
-void SoundOutputLoader::PlaySound(const QString &fileName)
+QString SoundOutputLoader::replacementFor(const QString &fileName) const
 {
+    // Only a name that finds nothing at all: an empty name, a folder or a
+    // device is still skipped.
+    if (fileName.isEmpty() || QFileInfo::exists(fileName) || !isPlayableSoundFile(m_replacement))
+        return QString();
+    return m_replacement;
+}
+
+void SoundOutputLoader::PlaySound(const QString &named)
+{
+    const QString replacement = replacementFor(named);
+    const QString &fileName = replacement.isEmpty() ? named : replacement;
     // A file that would be skipped anyway is no reason to load anything.
     if (!isPlayableSoundFile(fileName))
         return;

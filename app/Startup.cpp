@@ -69,6 +69,7 @@ int runLumboTimer(QApplication &app)
     {
         // Declared first so that it outlives the window and releases its sound last.
         SoundOutputLoader sound(SoundOutputLoader::defaultModulePath());
+        sound.setReplacementSound(TFrmMain::defaultSoundFile()); // the program's own gong
         ComputerShutdown shutdown;
         ProgramStarter programStarter;
         OpenFileDialog fileDialog;

@@ -343,8 +343,11 @@ void TFrmMain::restoreAndBringToFront()
     // user's (Wayland, focus-stealing prevention), the window still asks for
     // attention, and a notification says why.
     requestAttention(this);
-    m_services.notification.show(QStringLiteral("Der Timer ist abgelaufen!"),
-                                 ChkTextAusgeben->isChecked() ? EdText->text() : QString());
+    QString body = ChkTextAusgeben->isChecked() ? EdText->text() : QString();
+    // A sound file that is gone is replaced by the gong; the user learns why.
+    if (ChkSoundAbspielen->isChecked() && !m_services.sound.replacementFor(EdSoundAbspielen->text()).isEmpty())
+        body += (body.isEmpty() ? QString() : QStringLiteral("\n")) + missingSoundNote(EdSoundAbspielen->text());
+    m_services.notification.show(QStringLiteral("Der Timer ist abgelaufen!"), body);
 }
 
 void TFrmMain::doActions()

@@ -44,6 +44,7 @@ private slots:
     void loadsTheModuleOnTheFirstPlayableSoundOnly();
     void unloadableModuleIsASoundError_data();
     void unloadableModuleIsASoundError();
+    void goneFilePlaysTheReplacement();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -118,6 +119,41 @@ void TestSoundOutputLoader::unloadableModuleIsASoundError()
         QVERIFY(!sound.isLoaded());
         QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
     }
+}
+
+// A file that is gone (the program's folder moved, the file deleted) plays
+// the program's own gong instead; anything else that cannot be played is
+// skipped or refused as before.
+void TestSoundOutputLoader::goneFilePlaysTheReplacement()
+{
+    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString gong = path(QStringLiteral("eigener-gong.wav"));
+    QVERIFY(TestSounds::writeToneWav(gong, 660.0, 0.6));
+    QVERIFY(QFile::link(path(QStringLiteral("nowhere.wav")), path(QStringLiteral("dangling.wav"))));
+    SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
+    const QString gone = path(QStringLiteral("alter-ordner/gong.wav"));
+    QCOMPARE(sound.replacementFor(gone), QString()); // no replacement given
+    sound.setReplacementSound(gong);
+    QCOMPARE(sound.replacementFor(gone), gong);
+    QCOMPARE(sound.replacementFor(path(QStringLiteral("dangling.wav"))), gong);
+    for (const QString &kept : {QString(), path(QStringLiteral("folder.wav")), path(QStringLiteral("tone.wav"))})
+        QCOMPARE(sound.replacementFor(kept), QString());
+
+    SinkCapture sink;
+    QString error;
+    QVERIFY2(sink.start(&error), qPrintable(error));
+    sound.PlaySound(gone);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard().audible, 3000);
+    QTest::qWait(900);
+    const SinkCapture::Heard heard = sink.heard();
+    QVERIFY2(qAbs(heard.frequencyHz - 660.0) < 660.0 * 0.05, qPrintable(QString::number(heard.frequencyHz)));
+    sound.StopSound();
+
+    // Without the replacement file the gone file is skipped, as before.
+    QVERIFY(QFile::remove(gong));
+    QCOMPARE(sound.replacementFor(gone), QString());
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(gone));
 }
 
 QTEST_MAIN(TestSoundOutputLoader)
