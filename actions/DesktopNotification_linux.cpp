@@ -129,8 +129,23 @@ QVariantMap notificationHints()
     return hints;
 }
 
+class FreedesktopNotification final : public DesktopNotification {
+public:
+    FreedesktopNotification();
+    ~FreedesktopNotification() override;
+    void show(const QString &summary, const QString &body) override;
+    void withdraw() override;
+    void withdrawAtExit() override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 } // namespace
 
+// The body text for a notification service that reads the body as markup:
+// "&", "<" and ">" escaped, so the text shows exactly as typed.
 QString plainTextAsNotificationMarkup(const QString &text)
 {
     QString escaped;
@@ -148,7 +163,7 @@ QString plainTextAsNotificationMarkup(const QString &text)
     return escaped;
 }
 
-struct DesktopNotification::Private {
+struct FreedesktopNotification::Private {
     // Receiver of the answers; destroying it drops the answers still to come.
     QObject answers;
     QString address;       // bus of the notification shown or on its way
@@ -179,17 +194,17 @@ struct DesktopNotification::Private {
     }
 };
 
-DesktopNotification::DesktopNotification() : d(std::make_unique<Private>())
+FreedesktopNotification::FreedesktopNotification() : d(std::make_unique<Private>())
 {
     qDBusRegisterMetaType<NotificationImage>();
 }
 
-DesktopNotification::~DesktopNotification()
+FreedesktopNotification::~FreedesktopNotification()
 {
     withdrawAtExit();
 }
 
-void DesktopNotification::show(const QString &summary, const QString &body)
+void FreedesktopNotification::show(const QString &summary, const QString &body)
 {
     withdraw();
     const QString address = sessionBusAddress();
@@ -242,14 +257,14 @@ void DesktopNotification::show(const QString &summary, const QString &body)
         });
 }
 
-void DesktopNotification::withdraw()
+void FreedesktopNotification::withdraw()
 {
     ++d->current;
     d->inFlight = false;
     d->close(std::exchange(d->shownId, 0), false, 0);
 }
 
-void DesktopNotification::withdrawAtExit()
+void FreedesktopNotification::withdrawAtExit()
 {
     const QDeadlineTimer deadline(ExitWaitMs);
     if (d->inFlight) {
@@ -265,4 +280,9 @@ void DesktopNotification::withdrawAtExit()
     const int left = int(deadline.remainingTime());
     if (left > 0)
         d->close(std::exchange(d->shownId, 0), true, left);
+}
+
+std::unique_ptr<DesktopNotification> makeDesktopNotification()
+{
+    return std::make_unique<FreedesktopNotification>();
 }

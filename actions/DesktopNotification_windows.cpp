@@ -4,14 +4,18 @@
 
 #include "actions/DesktopNotification.h"
 
-struct DesktopNotification::Private { };
+namespace {
 
-DesktopNotification::DesktopNotification() = default;
-DesktopNotification::~DesktopNotification() = default;
+class TaskbarOnlyNotification final : public DesktopNotification {
+public:
+    void show(const QString &, const QString &) override { }
+    void withdraw() override { }
+    void withdrawAtExit() override { }
+};
 
-void DesktopNotification::show(const QString &, const QString &)
-{ }
-void DesktopNotification::withdraw()
-{ }
-void DesktopNotification::withdrawAtExit()
-{ }
+} // namespace
+
+std::unique_ptr<DesktopNotification> makeDesktopNotification()
+{
+    return std::make_unique<TaskbarOnlyNotification>();
+}

@@ -4,20 +4,20 @@
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
 
-void DoActions(ExpiryControls &controls, SoundOutput &sound, ComputerShutdown &shutdown, ProgramStarter &starter)
+void DoActions(ExpiryControls &controls, const ExpiryServices &services)
 {
     controls.setWindowStateNormal();
-    if (controls.isSoundChecked())
-        sound.PlaySound(controls.soundFileText());
-    if (controls.isRestartChecked())
-        shutdown.ShutdownComputer(ShutdownFlags::ForcedRestart);
-    if (controls.isPowerOffChecked())
-        shutdown.ShutdownComputer(ShutdownFlags::ForcedPowerOff);
-    if (controls.isProgramChecked()) {
-        const QString parameters = controls.parameterText();
-        const QString program = controls.programText();
-        starter.startProgram(program, parameters);
+    if (controls.isTicked(ExpiryStep::Sound))
+        services.sound.PlaySound(controls.text(ExpiryText::SoundFile));
+    if (controls.isTicked(ExpiryStep::Restart))
+        services.shutdown.ShutdownComputer(ShutdownFlags::ForcedRestart);
+    if (controls.isTicked(ExpiryStep::PowerOff))
+        services.shutdown.ShutdownComputer(ShutdownFlags::ForcedPowerOff);
+    if (controls.isTicked(ExpiryStep::Program)) {
+        const QString parameters = controls.text(ExpiryText::Parameters);
+        const QString program = controls.text(ExpiryText::Program);
+        services.programStarter.startProgram(program, parameters);
     }
-    if (controls.isMessageChecked())
-        controls.showInformation(controls.messageText());
+    if (controls.isTicked(ExpiryStep::Message))
+        controls.showInformation(controls.text(ExpiryText::Message));
 }

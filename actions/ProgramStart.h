@@ -1,22 +1,22 @@
 #pragma once
 // Starting a program or opening a document with a parameter string, without
-// waiting. One implementation file per operating system: ProgramStart_linux.cpp,
+// waiting. One class per operating system: ProgramStart_linux.cpp,
 // ProgramStart_windows.cpp.
 
 #include <QString>
 
-// A program is started directly with the parameters split into arguments by
-// the Windows command-line rules, never handed to a shell; a web address or
-// another URL, any other file and any folder go to the desktop's default
-// application, without the parameters. A bare name is a program on the search
-// path. An empty or missing name fails silently. True when something was started.
-bool startProgram(const QString &file, const QString &parameters);
+#include <memory>
 
 class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
-    virtual bool startProgram(const QString &file, const QString &parameters)
-    {
-        return ::startProgram(file, parameters);
-    }
+    // A program is started directly with the parameters split into arguments by
+    // the Windows command-line rules, never handed to a shell; a web address or
+    // another URL, any other file and any folder go to the desktop's default
+    // application, without the parameters. A bare name is a program on the search
+    // path. An empty or missing name fails silently. True when something was started.
+    virtual bool startProgram(const QString &file, const QString &parameters) = 0;
 };
+
+// The operating system's own.
+std::unique_ptr<ProgramStarter> makeProgramStarter();

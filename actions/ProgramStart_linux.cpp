@@ -15,7 +15,7 @@
 
 #include "actions/ProgramStart.h"
 
-#include "actions/CommandLine.h"
+#include "actions/CommandLine_linux.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -48,9 +48,14 @@ bool isProgramFile(const QFileInfo &info)
         || start.startsWith("#!");
 }
 
+class DesktopProgramStarter final : public ProgramStarter {
+public:
+    bool startProgram(const QString &file, const QString &parameters) override;
+};
+
 } // namespace
 
-bool startProgram(const QString &file, const QString &parameters)
+bool DesktopProgramStarter::startProgram(const QString &file, const QString &parameters)
 {
     if (file.isEmpty())
         return false;
@@ -71,4 +76,9 @@ bool startProgram(const QString &file, const QString &parameters)
     if (isProgramFile(info))
         return QProcess::startDetached(path, splitWindowsCommandLine(parameters));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+std::unique_ptr<ProgramStarter> makeProgramStarter()
+{
+    return std::make_unique<DesktopProgramStarter>();
 }

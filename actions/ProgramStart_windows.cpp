@@ -8,7 +8,16 @@
 #include <windows.h>
 #include <shellapi.h>
 
-bool startProgram(const QString &file, const QString &parameters)
+namespace {
+
+class ShellProgramStarter final : public ProgramStarter {
+public:
+    bool startProgram(const QString &file, const QString &parameters) override;
+};
+
+} // namespace
+
+bool ShellProgramStarter::startProgram(const QString &file, const QString &parameters)
 {
     if (file.isEmpty())
         return false;
@@ -17,4 +26,9 @@ bool startProgram(const QString &file, const QString &parameters)
     const HINSTANCE result = ShellExecuteW(nullptr, L"open", fileW, parametersW, nullptr, SW_SHOWNORMAL);
     // Values above 32 mean success.
     return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+std::unique_ptr<ProgramStarter> makeProgramStarter()
+{
+    return std::make_unique<ShellProgramStarter>();
 }

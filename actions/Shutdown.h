@@ -1,8 +1,10 @@
 #pragma once
 // Asking the operating system for a forced restart or power-off.
-// One implementation file per operating system: Shutdown_linux.cpp, Shutdown_windows.cpp.
+// One class per operating system: Shutdown_linux.cpp, Shutdown_windows.cpp.
 
 #include <QtGlobal>
+
+#include <memory>
 
 namespace ShutdownFlags {
 constexpr quint32 Reboot = 0x02;
@@ -12,12 +14,13 @@ constexpr quint32 ForcedRestart = Reboot | Force;    // 6
 constexpr quint32 ForcedPowerOff = PowerOff | Force; // 12
 } // namespace ShutdownFlags
 
-// Makes one request and returns without waiting for the system to go down.
-// True when the request was handed over; every failure is silent.
-bool ShutdownComputer(quint32 Flags);
-
 class ComputerShutdown {
 public:
     virtual ~ComputerShutdown() = default;
-    virtual bool ShutdownComputer(quint32 flags) { return ::ShutdownComputer(flags); }
+    // Makes one request and returns without waiting for the system to go down.
+    // True when the request was handed over; every failure is silent.
+    virtual bool ShutdownComputer(quint32 Flags) = 0;
 };
+
+// The operating system's own.
+std::unique_ptr<ComputerShutdown> makeComputerShutdown();

@@ -163,9 +163,14 @@ bool hasLoginManager(const QDBusConnection &bus, const QDeadlineTimer &deadline)
         && activatable.arguments().value(0).toStringList().contains(LoginService);
 }
 
+class LogindShutdown final : public ComputerShutdown {
+public:
+    bool ShutdownComputer(quint32 Flags) override;
+};
+
 } // namespace
 
-bool ShutdownComputer(quint32 Flags)
+bool LogindShutdown::ShutdownComputer(quint32 Flags)
 {
     QString method;
     if (Flags & ShutdownFlags::PowerOff)
@@ -186,4 +191,9 @@ bool ShutdownComputer(quint32 Flags)
     QDBusMessage request = QDBusMessage::createMethodCall(LoginService, LoginPath, LoginManager, method);
     request.setArguments({false});
     return bus.send(request);
+}
+
+std::unique_ptr<ComputerShutdown> makeComputerShutdown()
+{
+    return std::make_unique<LogindShutdown>();
 }

@@ -6,7 +6,16 @@
 
 #include <windows.h>
 
-bool ShutdownComputer(quint32 Flags)
+namespace {
+
+class ExitWindowsShutdown final : public ComputerShutdown {
+public:
+    bool ShutdownComputer(quint32 Flags) override;
+};
+
+} // namespace
+
+bool ExitWindowsShutdown::ShutdownComputer(quint32 Flags)
 {
     HANDLE token = nullptr;
     if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
@@ -22,4 +31,9 @@ bool ShutdownComputer(quint32 Flags)
     }
     // Returns once the system has taken the request, without waiting for it.
     return ExitWindowsEx(static_cast<UINT>(Flags), 0) != 0;
+}
+
+std::unique_ptr<ComputerShutdown> makeComputerShutdown()
+{
+    return std::make_unique<ExitWindowsShutdown>();
 }

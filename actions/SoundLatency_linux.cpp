@@ -28,9 +28,14 @@ gboolean onElementAdded(GSignalInvocationHint *, guint count, const GValue *valu
     return TRUE; // stay installed
 }
 
+class GStreamerSoundLatency final : public SoundLatency {
+public:
+    void shortenSoundLatency() override;
+};
+
 } // namespace
 
-void shortenSoundLatency()
+void GStreamerSoundLatency::shortenSoundLatency()
 {
     static bool installed = false;
     if (installed || !gst_is_initialized())
@@ -40,4 +45,9 @@ void shortenSoundLatency()
         return;
     g_signal_add_emission_hook(signal, 0, onElementAdded, nullptr, nullptr);
     installed = true;
+}
+
+std::unique_ptr<SoundLatency> makeSoundLatency()
+{
+    return std::make_unique<GStreamerSoundLatency>();
 }

@@ -2,5 +2,16 @@
 
 #include "actions/SoundLatency.h"
 
-void shortenSoundLatency()
-{ }
+namespace {
+
+class WindowsSoundLatency final : public SoundLatency {
+public:
+    void shortenSoundLatency() override { }
+};
+
+} // namespace
+
+std::unique_ptr<SoundLatency> makeSoundLatency()
+{
+    return std::make_unique<WindowsSoundLatency>();
+}

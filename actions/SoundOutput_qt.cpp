@@ -182,7 +182,7 @@ private:
         // be tuned. The process's first one chooses the backend.
         if (!withChosenMediaBackend([this] { m_player = std::make_unique<QMediaPlayer>(); }))
             return false;
-        shortenSoundLatency();
+        makeSoundLatency()->shortenSoundLatency();
         m_audioOutput = std::make_unique<QAudioOutput>();
         m_player->setAudioOutput(m_audioOutput.get());
         return true;

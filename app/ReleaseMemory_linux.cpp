@@ -2,10 +2,22 @@
 
 #include <malloc.h>
 
-void releaseFreeMemory()
-{
+namespace {
+
+class MallocTrimRelease final : public MemoryRelease {
+public:
+    void releaseFreeMemory() override
+    {
 #ifdef __GLIBC__
-    // Also the free pages inside the heap, not only those at its end.
-    malloc_trim(0);
+        // Also the free pages inside the heap, not only those at its end.
+        malloc_trim(0);
 #endif
+    }
+};
+
+} // namespace
+
+std::unique_ptr<MemoryRelease> makeMemoryRelease()
+{
+    return std::make_unique<MallocTrimRelease>();
 }

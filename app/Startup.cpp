@@ -70,13 +70,18 @@ int runLumboTimer(QApplication &app)
         // Declared first so that it outlives the window and releases its sound last.
         SoundOutputLoader sound(SoundOutputLoader::defaultModulePath());
         sound.setReplacementSound(TFrmMain::defaultSoundFile()); // the program's own gong
-        ComputerShutdown shutdown;
-        ProgramStarter programStarter;
+        const auto shutdown = makeComputerShutdown();
+        const auto programStarter = makeProgramStarter();
         OpenFileDialog fileDialog;
         // Takes its notification away when the program ends.
-        DesktopNotification notification;
+        const auto notification = makeDesktopNotification();
 
-        TFrmMain mainWindow(MainWindowServices{sound, shutdown, programStarter, fileDialog, notification});
+        const MainWindowServices services{.expiry = {.sound = sound,
+                                                     .shutdown = *shutdown,
+                                                     .programStarter = *programStarter,
+                                                     .notification = *notification},
+                                          .fileChooser = fileDialog};
+        TFrmMain mainWindow(services);
         // The About and Info windows are made when the menu first shows one:
         // most runs never show them, and they would cost memory for nothing.
         mainWindow.setInfoWindowMakers([&mainWindow] { return new TFrmAbout(&mainWindow); },
@@ -87,7 +92,7 @@ int runLumboTimer(QApplication &app)
             app.setWindowIcon(programIcon()); // title bar 16 px, task switchers and docks the larger ones
             // Start-up's temporary memory (fonts, pictures, the options file)
             // goes back to the system.
-            releaseFreeMemory();
+            makeMemoryRelease()->releaseFreeMemory();
         });
         reportFirstShowIfAsked(&mainWindow);
         QApplication::exec(); // ends when the main window closes

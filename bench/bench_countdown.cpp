@@ -19,6 +19,7 @@
 
 #include "BenchSupport.h"
 #include "StandInServices.h"
+#include "TemporaryOptionsFile.h"
 
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
@@ -152,20 +153,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyWindowStyle(); // as the program does
 
-    QTemporaryDir dir;
-    OptionsFileName = dir.filePath(QStringLiteral("options.ini"));
-    QFile options(OptionsFileName);
-    if (!options.open(QIODevice::WriteOnly))
+    const TemporaryOptionsFile options;
+    if (!options.write("[Options]\r\nisSound=1\r\nSoundFile=gong.wav\r\n"))
         return 1;
-    options.write("[Options]\r\nisSound=1\r\nSoundFile=gong.wav\r\n");
-    options.close();
 
     ExpiryClock clock;
-    RecordingShutdown shutdown;
-    RecordingStarter program;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window(MainWindowServices{clock, shutdown, program, chooser, notification});
+    StandInServices services;
+    TFrmMain window(services.windowServices({.sound = &clock}));
     window.show();
     QEventLoop waitShown;
     QTimer::singleShot(10000, &waitShown, &QEventLoop::quit);

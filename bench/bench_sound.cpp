@@ -7,11 +7,9 @@
 // later ones in this one. Runs under scripts/with-test-services.
 
 #include "SinkCapture.h"
-#include "StandInServices.h"
+#include "StandInActions.h"
 
 #include "actions/ExpirySequence.h"
-#include "actions/ProgramStart.h"
-#include "actions/Shutdown.h"
 #include "actions/SoundOutputLoader.h"
 #include "countdown/Countdown.h"
 
@@ -28,48 +26,6 @@
 namespace {
 
 using Clock = SinkCapture::Clock;
-
-// Only the sound box is ticked; the other services would never be reached.
-class SoundOnlyControls : public ExpiryControls {
-public:
-    explicit SoundOnlyControls(QString file) : m_file(std::move(file)) { }
-    void setWindowStateNormal() override { }
-    bool isSoundChecked() const override { return true; }
-    QString soundFileText() const override { return m_file; }
-    bool isRestartChecked() const override { return false; }
-    bool isPowerOffChecked() const override { return false; }
-    bool isProgramChecked() const override { return false; }
-    QString programText() const override { return {}; }
-    QString parameterText() const override { return {}; }
-    bool isMessageChecked() const override { return false; }
-    QString messageText() const override { return {}; }
-    void showInformation(const QString &) override { }
-
-private:
-    QString m_file;
-};
-
-class ExpiringView : public CountdownView {
-public:
-    ExpiringView(ExpiryControls &controls, SoundOutput &sound) : m_controls(controls), m_sound(sound) { }
-    QString hoursText() const override { return QStringLiteral("0"); }
-    QString minutesText() const override { return QStringLiteral("0"); }
-    QString secondsText() const override { return QStringLiteral("1"); }
-    void setTimeDisplay(const QString &) override { }
-    void setStartCaption(const QString &) override { }
-    void setPauseCaption(const QString &) override { }
-    void setPauseEnabled(bool) override { }
-    void StopSound() override { m_sound.StopSound(); }
-    void EnableInputs(bool) override { }
-    void restoreAndBringToFront() override { }
-    void doActions() override { DoActions(m_controls, m_sound, m_shutdown, m_starter); }
-
-private:
-    ExpiryControls &m_controls;
-    SoundOutput &m_sound;
-    RecordingShutdown m_shutdown;
-    RecordingStarter m_starter;
-};
 
 double residentMegabytes()
 {
@@ -92,9 +48,10 @@ void waitMs(int ms)
 
 // One expiry: returns the milliseconds from the tick to the first loud sample,
 // or a negative value when nothing was heard within two seconds.
-double oneExpiry(Countdown &countdown, SinkCapture &sink)
+double oneExpiry(Countdown &countdown, SoundOutput &sound, SinkCapture &sink)
 {
-    countdown.BtnStartClick(); // a one-second countdown; the tick comes from us
+    sound.StopSound();                                                                      // as START does
+    countdown.BtnStartClick(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")); // the tick comes from us
     const auto tick = Clock::now();
     countdown.TimerTimer();
     QElapsedTimer waited;
@@ -157,14 +114,19 @@ int main(int argc, char **argv)
         return 1;
     }
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
-    SoundOnlyControls controls(gong);
-    ExpiringView view(controls, sound);
-    Countdown countdown(view);
+    // Only the sound box is ticked; the other services are never reached.
+    StandInControls controls;
+    controls.ticked[ExpiryStep::Sound] = true;
+    controls.texts[ExpiryText::SoundFile] = gong;
+    StandInExpiryServices standIns;
+    const ExpiryServices services = standIns.expiryServices({.sound = &sound});
+    Countdown countdown;
+    QObject::connect(&countdown, &Countdown::expired, [&] { DoActions(controls, services); });
     waitMs(300); // let the sink's backlog go by
 
     if (firstSoundOnly) {
         const double rssBefore = residentMegabytes();
-        const double first = oneExpiry(countdown, sink);
+        const double first = oneExpiry(countdown, sound, sink);
         waitMs(300);
         const double rssAfter = residentMegabytes();
         sound.StopSound();
@@ -184,12 +146,12 @@ int main(int argc, char **argv)
     }
 
     // Once the player exists.
-    oneExpiry(countdown, sink);
+    oneExpiry(countdown, sound, sink);
     std::vector<double> later;
     for (int run = 0; run < 15; ++run) {
         sound.StopSound();
         waitMs(400); // silence again at the sink
-        const double latency = oneExpiry(countdown, sink);
+        const double latency = oneExpiry(countdown, sound, sink);
         if (latency >= 0)
             later.push_back(latency);
         waitMs(300);

@@ -11,6 +11,7 @@
 
 #include "BenchSupport.h"
 #include "StandInServices.h"
+#include "TemporaryOptionsFile.h"
 #include "SinkCapture.h"
 
 #include "actions/ProgramStart.h"
@@ -74,24 +75,20 @@ int oneRun(int argc, char **argv, bool idle, bool withSound)
         std::fprintf(stderr, "bench-sound-window: %s\n", qPrintable(error));
         return 1;
     }
-    QTemporaryDir dir;
-    OptionsFileName = dir.filePath(QStringLiteral("options.ini"));
-    QFile options(OptionsFileName);
-    if (!options.open(QIODevice::WriteOnly))
+    const TemporaryOptionsFile options;
+    if (!options.write(QByteArray(idle ? "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=10\r\n"
+                                       : "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=1\r\n")
+                       + (withSound ? "isSound=1\r\n" : "isSound=0\r\n")
+                       + "SoundFile=" LUMBO_GONG_WAV
+                         "\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\nisTextAusgeben=0\r\n"))
         return 1;
-    options.write(idle ? "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=10\r\n"
-                       : "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=1\r\n");
-    options.write(withSound ? "isSound=1\r\n" : "isSound=0\r\n");
-    options.write("SoundFile=" LUMBO_GONG_WAV
-                  "\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\nisTextAusgeben=0\r\n");
-    options.close();
 
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
-    ComputerShutdown shutdown;
-    ProgramStarter starter;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window(MainWindowServices{sound, shutdown, starter, chooser, notification});
+    const auto shutdown = makeComputerShutdown();
+    const auto starter = makeProgramStarter();
+    StandInServices standIns; // for the file dialog and the notification
+    TFrmMain window(
+        standIns.windowServices({.sound = &sound, .shutdown = shutdown.get(), .programStarter = starter.get()}));
     window.show();
     QElapsedTimer waited;
     waited.start();

@@ -1,24 +1,13 @@
 #include "core/Application.h"
 
+#include "core/FolderSeparator.h"
+
 #include <QCoreApplication>
 
 QString applicationTitle()
 {
     return QStringLiteral("Lumbo Timer");
 }
-
-namespace {
-
-bool isFolderSeparator(QChar c)
-{
-#ifdef Q_OS_WIN
-    return c == u'\\' || c == u'/' || c == u':'; // "C:timer.exe" is in the drive's folder
-#else
-    return c == u'/'; // a name may hold "\\" and ":"
-#endif
-}
-
-} // namespace
 
 QString extractFilePath(const QString &path)
 {

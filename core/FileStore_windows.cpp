@@ -11,6 +11,12 @@
 
 namespace {
 
+class WindowsFileStore final : public FileStore {
+public:
+    FileContents readRegularFile(const QString &path, qint64 maxBytes) override;
+    bool replaceFileContents(const QString &path, QByteArrayView bytes) override;
+};
+
 std::wstring wide(const QString &path)
 {
     return path.toStdWString();
@@ -76,7 +82,7 @@ HANDLE openRegularFile(const QString &path, qint64 maxBytes, FileContents::Statu
 
 } // namespace
 
-FileContents readRegularFile(const QString &path, qint64 maxBytes)
+FileContents WindowsFileStore::readRegularFile(const QString &path, qint64 maxBytes)
 {
     FileContents result;
     qint64 size = 0;
@@ -124,7 +130,7 @@ void removeLeftovers(const std::wstring &target)
 
 } // namespace
 
-bool replaceFileContents(const QString &path, QByteArrayView bytes)
+bool WindowsFileStore::replaceFileContents(const QString &path, QByteArrayView bytes)
 {
     const std::wstring target = followLinks(wide(path));
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -155,4 +161,9 @@ bool replaceFileContents(const QString &path, QByteArrayView bytes)
     if (!ok)
         DeleteFileW(temp.c_str());
     return ok;
+}
+
+std::unique_ptr<FileStore> makeFileStore()
+{
+    return std::make_unique<WindowsFileStore>();
 }

@@ -1,32 +1,12 @@
 #pragma once
 // The countdown: two counters, the one-second tick, and what the three time
-// events (start/stop, pause/resume, tick) do. It reaches the window only
-// through CountdownView, so a test drives it with a small fake view and calls
-// the ticks directly.
+// events (start/stop, pause/resume, tick) do to them. It tells what happened
+// through its signals and knows nothing of the window that shows it, so a test
+// drives it alone and calls the ticks directly.
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
-class CountdownView {
-public:
-    virtual ~CountdownView() = default;
-
-    // The current texts of the hours, minutes and seconds inputs.
-    virtual QString hoursText() const = 0;
-    virtual QString minutesText() const = 0;
-    virtual QString secondsText() const = 0;
-
-    virtual void setTimeDisplay(const QString &text) = 0;
-    virtual void setStartCaption(const QString &caption) = 0;
-    virtual void setPauseCaption(const QString &caption) = 0;
-    virtual void setPauseEnabled(bool enabled) = 0;
-
-    virtual void StopSound() = 0; // harmless in every state, never throws
-    virtual void EnableInputs(bool Enabled) = 0;
-    virtual void restoreAndBringToFront() = 0; // un-minimise the program and raise the main window
-    virtual void doActions() = 0;              // the expiry actions; may throw
-};
 
 class Countdown : public QObject {
     Q_OBJECT
@@ -34,15 +14,17 @@ public:
     // Idle: nothing counts (before the first start, after a stop or the expiry).
     // Running: the timer ticks. Paused: stopped by "Pause", kept for "Weiter".
     enum class State { Idle, Running, Paused };
+    Q_ENUM(State)
 
-    explicit Countdown(CountdownView &view, QObject *parent = nullptr);
+    explicit Countdown(QObject *parent = nullptr);
 
-    // Start a countdown, or stop the running one. Throws EConvertError when a
-    // time text is not an integer; the countdown then stays idle.
-    void BtnStartClick();
+    // Start a countdown of the given time texts, or stop the running one.
+    // Throws EConvertError when a time text is not an integer; the countdown
+    // then stays as it was and emits nothing.
+    void BtnStartClick(const QString &hoursText, const QString &minutesText, const QString &secondsText);
     // Pause the running countdown, or resume the paused one.
     void BtnStopClick();
-    // One tick: count a second, show it, and at expiry run the actions.
+    // One tick: count a second, show it, and at expiry stop and say so.
     void TimerTimer();
 
     State state() const { return m_state; }
@@ -51,7 +33,8 @@ public:
     qint32 TargetSeconds() const { return m_targetSeconds; }
     QTimer &timer() { return m_timer; }
 
-    // The program ends: the countdown stops where it is, and nothing more runs.
+    // The program ends: the countdown stops where it is, says nothing, and
+    // nothing more runs.
     void abandon();
 
     // "h Std - m Min - s Sek" for n elapsed seconds.
@@ -61,11 +44,21 @@ public:
     static qint32 lengthInSeconds(qint32 hours, qint32 minutes, qint32 seconds);
 
 signals:
+    // After a start, a stop, a pause or a resume.
+    void stateChanged(Countdown::State state);
+    // The elapsed time after each tick, and the zero time after a stop.
+    void displayTextChanged(const QString &text);
+    // The time is up. The timer has stopped and the countdown is idle, but no
+    // stateChanged() is emitted for it: the receiver shows the end in the
+    // order of its own expiry steps. Whatever the receiver throws leaves the
+    // tick.
+    void expired();
     // A tick of the timer ended with this error; the countdown itself never shows a window.
     void failed(const QString &message);
 
 private:
-    CountdownView &m_view;
+    void setState(State state);
+
     QTimer m_timer; // active exactly while Running
     State m_state = State::Idle;
     qint32 m_elapsedSeconds = 0;

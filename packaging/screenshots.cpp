@@ -6,6 +6,7 @@
 
 #include "BuildConfig.h"
 #include "StandInServices.h"
+#include "TemporaryOptionsFile.h"
 #include "settings/UTypen.h"
 #include "ui/UAbout.h"
 #include "ui/UInfos.h"
@@ -55,23 +56,15 @@ int main(int argc, char **argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
 
     // A typical set of options: a tea timer with a sound and a message.
-    QTemporaryDir dir;
-    OptionsFileName = dir.filePath(QStringLiteral("options.ini"));
-    QFile options(OptionsFileName);
-    if (!options.open(QIODevice::WriteOnly))
+    const TemporaryOptionsFile options;
+    if (!options.write("[Options]\r\nName=qd7 - Timer\r\nStunden=0\r\nMinuten=4\r\nSekunden=30\r\nisSound=1\r\n"
+                       "SoundFile=/home/benutzer/.local/share/lumbo-timer/gong.wav\r\nisNeustarten=0\r\n"
+                       "isHerunterfahren=0\r\nisProgStarten=0\r\nProgName=\r\nProgParameter=\r\n"
+                       "isTextAusgeben=1\r\nText=Der Tee ist fertig!\r\n"))
         return 1;
-    options.write("[Options]\r\nName=qd7 - Timer\r\nStunden=0\r\nMinuten=4\r\nSekunden=30\r\nisSound=1\r\n"
-                  "SoundFile=/home/benutzer/.local/share/lumbo-timer/gong.wav\r\nisNeustarten=0\r\n"
-                  "isHerunterfahren=0\r\nisProgStarten=0\r\nProgName=\r\nProgParameter=\r\n"
-                  "isTextAusgeben=1\r\nText=Der Tee ist fertig!\r\n");
-    options.close();
 
-    RecordingSound sound;
-    RecordingShutdown shutdown;
-    RecordingStarter program;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window(MainWindowServices{sound, shutdown, program, chooser, notification});
+    StandInServices services;
+    TFrmMain window(services.windowServices());
     auto *about = new TFrmAbout(&window);
     auto *help = new TFrmHelp(QStringLiteral(LUMBO_SOURCE_DIR "/"), &window);
     window.setInfoWindows(about, help);

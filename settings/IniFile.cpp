@@ -10,7 +10,7 @@ IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
 IniFile::~IniFile()
 {
     if (m_pending)
-        (void)replaceFileContents(m_fileName, m_document->fileBytes());
+        (void)makeFileStore()->replaceFileContents(m_fileName, m_document->fileBytes());
 }
 
 bool IniFile::load()
@@ -19,7 +19,7 @@ bool IniFile::load()
         return true;
     if (m_unusable)
         return false;
-    const FileContents file = readRegularFile(m_fileName);
+    const FileContents file = makeFileStore()->readRegularFile(m_fileName);
     if (file.status == FileContents::Unusable) {
         m_unusable = true; // read once, as for a file
         return false;
@@ -75,6 +75,6 @@ void IniFile::UpdateFile()
     if (!m_pending)
         return;
     m_pending = false; // tried once; a failure is reported here, not again on release
-    if (!replaceFileContents(m_fileName, m_document->fileBytes()))
+    if (!makeFileStore()->replaceFileContents(m_fileName, m_document->fileBytes()))
         throwWriteError();
 }

@@ -2,43 +2,60 @@
 
 #include "settings/IniFile.h"
 
+#include <type_traits>
+
 namespace {
+
 const QString kSection = QStringLiteral("Options");
+
+// The options file's keys, each with its field of the record and the value
+// it takes when the key is missing, in the order a save writes them. Calls
+// visit(key, field, default) for each; LoadOptions and SaveOptions walk it.
+template <class Record, class Visit>
+void forEachKey(Record &options, const QString &defaultSoundFile, Visit visit)
+{
+    visit(u"Name", options.Name, kOptionsName);
+    visit(u"Stunden", options.Stunden, 0);
+    visit(u"Minuten", options.Minuten, 20);
+    visit(u"Sekunden", options.Sekunden, 0);
+    visit(u"isSound", options.isSound, true);
+    visit(u"SoundFile", options.SoundFile, defaultSoundFile);
+    visit(u"isNeustarten", options.isNeustarten, false);
+    visit(u"isHerunterfahren", options.isHerunterfahren, false);
+    visit(u"isProgStarten", options.isProgStarten, false);
+    visit(u"ProgName", options.ProgName, QString());
+    visit(u"ProgParameter", options.ProgParameter, QString());
+    visit(u"isTextAusgeben", options.isTextAusgeben, false);
+    visit(u"Text", options.Text, QStringLiteral("Der Timer ist abgelaufen!"));
 }
+
+} // namespace
 
 void LoadOptions(const QString &FileName, const QString &DefaultSoundFile, TOptions &Options)
 {
     IniFile ini(FileName);
-    Options.Name = ini.ReadString(kSection, QStringLiteral("Name"), kOptionsName);
-    Options.Stunden = ini.ReadInteger(kSection, QStringLiteral("Stunden"), 0);
-    Options.Minuten = ini.ReadInteger(kSection, QStringLiteral("Minuten"), 20);
-    Options.Sekunden = ini.ReadInteger(kSection, QStringLiteral("Sekunden"), 0);
-    Options.isSound = ini.ReadBool(kSection, QStringLiteral("isSound"), true);
-    Options.SoundFile = ini.ReadString(kSection, QStringLiteral("SoundFile"), DefaultSoundFile);
-    Options.isNeustarten = ini.ReadBool(kSection, QStringLiteral("isNeustarten"), false);
-    Options.isHerunterfahren = ini.ReadBool(kSection, QStringLiteral("isHerunterfahren"), false);
-    Options.isProgStarten = ini.ReadBool(kSection, QStringLiteral("isProgStarten"), false);
-    Options.ProgName = ini.ReadString(kSection, QStringLiteral("ProgName"), QString());
-    Options.ProgParameter = ini.ReadString(kSection, QStringLiteral("ProgParameter"), QString());
-    Options.isTextAusgeben = ini.ReadBool(kSection, QStringLiteral("isTextAusgeben"), false);
-    Options.Text = ini.ReadString(kSection, QStringLiteral("Text"), QStringLiteral("Der Timer ist abgelaufen!"));
+    forEachKey(Options, DefaultSoundFile, [&ini](QStringView key, auto &field, const auto &fallback) {
+        using Field = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool>)
+            field = ini.ReadBool(kSection, key.toString(), fallback);
+        else if constexpr (std::is_same_v<Field, qint32>)
+            field = ini.ReadInteger(kSection, key.toString(), fallback);
+        else
+            field = ini.ReadString(kSection, key.toString(), fallback); // cut to the field's capacity
+    });
 }
 
 void SaveOptions(TOptions Options, const QString &FileName)
 {
     IniFile ini(FileName);
-    ini.WriteString(kSection, QStringLiteral("Name"), Options.Name.toQString());
-    ini.WriteInteger(kSection, QStringLiteral("Stunden"), Options.Stunden);
-    ini.WriteInteger(kSection, QStringLiteral("Minuten"), Options.Minuten);
-    ini.WriteInteger(kSection, QStringLiteral("Sekunden"), Options.Sekunden);
-    ini.WriteBool(kSection, QStringLiteral("isSound"), Options.isSound);
-    ini.WriteString(kSection, QStringLiteral("SoundFile"), Options.SoundFile.toQString());
-    ini.WriteBool(kSection, QStringLiteral("isNeustarten"), Options.isNeustarten);
-    ini.WriteBool(kSection, QStringLiteral("isHerunterfahren"), Options.isHerunterfahren);
-    ini.WriteBool(kSection, QStringLiteral("isProgStarten"), Options.isProgStarten);
-    ini.WriteString(kSection, QStringLiteral("ProgName"), Options.ProgName.toQString());
-    ini.WriteString(kSection, QStringLiteral("ProgParameter"), Options.ProgParameter.toQString());
-    ini.WriteBool(kSection, QStringLiteral("isTextAusgeben"), Options.isTextAusgeben);
-    ini.WriteString(kSection, QStringLiteral("Text"), Options.Text.toQString());
+    forEachKey(std::as_const(Options), QString(), [&ini](QStringView key, const auto &field, const auto &) {
+        using Field = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool>)
+            ini.WriteBool(kSection, key.toString(), field);
+        else if constexpr (std::is_same_v<Field, qint32>)
+            ini.WriteInteger(kSection, key.toString(), field);
+        else
+            ini.WriteString(kSection, key.toString(), field.toQString());
+    });
     ini.UpdateFile();
 }

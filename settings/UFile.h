@@ -1,5 +1,6 @@
 #pragma once
 // Moving a TOptions into and out of options.ini (section "Options", 13 keys).
+// The keys, their fields and defaults are one table in UFile.cpp.
 
 #include "settings/UTypen.h"
 

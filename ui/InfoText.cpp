@@ -49,7 +49,7 @@ qsizetype longestUnbrokenRun(QStringView text)
 
 std::optional<QByteArray> readInfoFileBytes(const QString &path, qint64 maxBytes)
 {
-    FileContents file = readRegularFile(path, maxBytes);
+    FileContents file = makeFileStore()->readRegularFile(path, maxBytes);
     if (file.status != FileContents::Read)
         return std::nullopt;
     return std::move(file.bytes);

@@ -92,13 +92,23 @@ void requestWaylandActivation(QWindow *window)
     wl_event_queue_destroy(queue);
 }
 
+class DesktopWindowAttention final : public WindowAttention {
+public:
+    void requestAttention(QWidget *window) override;
+};
+
 } // namespace
 
-void requestAttention(QWidget *window)
+void DesktopWindowAttention::requestAttention(QWidget *window)
 {
     if (!window || window->isActiveWindow())
         return;
     QApplication::alert(window);
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         requestWaylandActivation(window->windowHandle());
+}
+
+std::unique_ptr<WindowAttention> makeWindowAttention()
+{
+    return std::make_unique<DesktopWindowAttention>();
 }

@@ -4,7 +4,16 @@
 
 #include <QApplication>
 
-void requestAttention(QWidget *window)
+namespace {
+
+class TaskbarWindowAttention final : public WindowAttention {
+public:
+    void requestAttention(QWidget *window) override { QApplication::alert(window); }
+};
+
+} // namespace
+
+std::unique_ptr<WindowAttention> makeWindowAttention()
 {
-    QApplication::alert(window);
+    return std::make_unique<TaskbarWindowAttention>();
 }

@@ -30,21 +30,28 @@ namespace {
 // Designed as "Lumbo Timer"; the caption while it runs is this one.
 const QString kRunCaption = QStringLiteral("qd7 - Timer [2005-06-27a]");
 
+// The display at expiry, and the notification's title.
+const QString kExpiredText = QStringLiteral("Der Timer ist abgelaufen!");
+
 } // namespace
 
 TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_countdown(*this, this)
+      m_services(services), m_countdown(this)
 {
     FrmMain = this;
     setupUi(this);
+    listInputs();
     finishDesign();
     connectControls();
+    connect(&m_countdown, &Countdown::stateChanged, this, &TFrmMain::showCountdownState);
+    connect(&m_countdown, &Countdown::displayTextChanged, LaZeit, &QLabel::setText);
+    connect(&m_countdown, &Countdown::expired, this, &TFrmMain::runExpirySteps);
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     // A sound that fails only after the expiry's steps went on is reported like any other error.
-    m_services.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
+    m_services.expiry.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
     guarded([this] { FormCreate(); });
 }
 
@@ -52,6 +59,45 @@ TFrmMain::~TFrmMain()
 {
     if (FrmMain == this)
         FrmMain = nullptr;
+}
+
+// The one table of the window's inputs; a new expiry step adds its row here.
+void TFrmMain::listInputs()
+{
+    m_timeInputs = {
+        {EdStunden, LaStunden, &TOptions::Stunden},
+        {EdMinuten, LaMinuten, &TOptions::Minuten},
+        {EdSekunden, LaSekunden, &TOptions::Sekunden},
+    };
+    using S = ExpiryStep;
+    using T = ExpiryText;
+    m_expiryInputs = {
+        {S::Sound,
+         ChkSoundAbspielen,
+         &TOptions::isSound,
+         {{T::SoundFile, EdSoundAbspielen, &TOptions::SoundFile}},
+         {BtnSoundAbspielen}},
+        {S::Restart, ChkNeustarten, &TOptions::isNeustarten, {}, {}},
+        {S::PowerOff, ChkHerunterfahren, &TOptions::isHerunterfahren, {}, {}},
+        {S::Program,
+         ChkProgrammStarten,
+         &TOptions::isProgStarten,
+         {{T::Program, EdProgramm, &TOptions::ProgName}, {T::Parameters, EdParameter, &TOptions::ProgParameter}},
+         {LaName, LaParameter, BtnProgStarten}},
+        {S::Message, ChkTextAusgeben, &TOptions::isTextAusgeben, {{T::Message, EdText, &TOptions::Text}}, {}},
+    };
+}
+
+QList<QLineEdit *> TFrmMain::edits() const
+{
+    QList<QLineEdit *> all;
+    for (const TimeInput &input : m_timeInputs)
+        all << input.edit;
+    for (const ExpiryStepInputs &step : m_expiryInputs) {
+        for (const ExpiryStepInputs::Edit &edit : step.edits)
+            all << edit.edit;
+    }
+    return all;
 }
 
 // What a form file cannot say: fonts by pixel size with their stand-ins,
@@ -62,10 +108,10 @@ void TFrmMain::finishDesign()
     layout()->setSizeConstraint(QLayout::SetFixedSize); // not resizable, no maximise
     for (QLabel *label : {LaName, LaParameter, LaStunden, LaMinuten, LaSekunden})
         label->adjustSize();
-    for (QLineEdit *edit : {EdSoundAbspielen, EdProgramm, EdParameter, EdText, EdStunden, EdMinuten, EdSekunden})
+    for (QLineEdit *edit : edits())
         edit->setCursorPosition(0);
-    for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden})
-        edit->setValidator(new TimeEditLimit(edit));
+    for (const TimeInput &input : m_timeInputs)
+        input.edit->setValidator(new TimeEditLimit(input.edit));
 
     BtnStart->setIcon(QIcon(assetPixmap(QStringLiteral(":/ui/start-glyph.png"), "PNG")));
     QPixmap banner = assetPixmap(QStringLiteral(":/ui/banner.png"), "PNG");
@@ -95,10 +141,10 @@ void TFrmMain::finishDesign()
 void TFrmMain::connectControls()
 {
     // Every change of an input, by the user or the program, saves the options.
-    for (QLineEdit *edit : {EdSoundAbspielen, EdProgramm, EdParameter, EdText, EdStunden, EdMinuten, EdSekunden})
+    for (QLineEdit *edit : edits())
         connectGuarded(edit, &QLineEdit::textChanged, this, [this] { InputChange(); });
-    for (QCheckBox *box : {ChkSoundAbspielen, ChkNeustarten, ChkHerunterfahren, ChkProgrammStarten, ChkTextAusgeben})
-        connectGuarded(box, &QCheckBox::toggled, this, [this] { InputChange(); });
+    for (const ExpiryStepInputs &step : m_expiryInputs)
+        connectGuarded(step.box, &QCheckBox::toggled, this, [this] { InputChange(); });
 
     connectGuarded(BtnSoundAbspielen, &QPushButton::clicked, this, [this] { BtnSoundAbspielenClick(); });
     connectGuarded(BtnProgStarten, &QPushButton::clicked, this, [this] { BtnProgStartenClick(); });
@@ -196,48 +242,42 @@ void TFrmMain::GetOptions(TOptions &Options) const
 {
     TOptions filled;
     filled.Name = kOptionsName;
-    filled.Stunden = StrToInt(EdStunden->text());
-    filled.Minuten = StrToInt(EdMinuten->text());
-    filled.Sekunden = StrToInt(EdSekunden->text());
-    filled.isSound = ChkSoundAbspielen->isChecked();
-    filled.SoundFile = EdSoundAbspielen->text();
-    filled.isNeustarten = ChkNeustarten->isChecked();
-    filled.isHerunterfahren = ChkHerunterfahren->isChecked();
-    filled.isProgStarten = ChkProgrammStarten->isChecked();
-    filled.ProgName = EdProgramm->text();
-    filled.ProgParameter = EdParameter->text();
-    filled.isTextAusgeben = ChkTextAusgeben->isChecked();
-    filled.Text = EdText->text();
+    for (const TimeInput &input : m_timeInputs) // first: a time that does not convert stops the rest
+        filled.*input.field = StrToInt(input.edit->text());
+    for (const ExpiryStepInputs &step : m_expiryInputs) {
+        filled.*step.ticked = step.box->isChecked();
+        for (const ExpiryStepInputs::Edit &edit : step.edits)
+            std::visit([&](auto field) { filled.*field = edit.edit->text(); }, edit.field);
+    }
     Options = filled; // a fill that fails leaves the caller's record untouched
 }
 
 void TFrmMain::SetOptions(TOptions Options)
 {
-    EdStunden->setText(QString::number(Options.Stunden));
-    EdMinuten->setText(QString::number(Options.Minuten));
-    EdSekunden->setText(QString::number(Options.Sekunden));
-    ChkSoundAbspielen->setChecked(Options.isSound);
-    EdSoundAbspielen->setText(Options.SoundFile.toQString());
-    ChkNeustarten->setChecked(Options.isNeustarten);
-    ChkHerunterfahren->setChecked(Options.isHerunterfahren);
-    ChkProgrammStarten->setChecked(Options.isProgStarten);
-    EdProgramm->setText(Options.ProgName.toQString());
-    EdParameter->setText(Options.ProgParameter.toQString());
-    ChkTextAusgeben->setChecked(Options.isTextAusgeben);
-    EdText->setText(Options.Text.toQString());
-    for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden, EdSoundAbspielen, EdProgramm, EdParameter, EdText})
+    for (const TimeInput &input : m_timeInputs)
+        input.edit->setText(QString::number(Options.*input.field));
+    for (const ExpiryStepInputs &step : m_expiryInputs) {
+        step.box->setChecked(Options.*step.ticked);
+        for (const ExpiryStepInputs::Edit &edit : step.edits)
+            std::visit([&](auto field) { edit.edit->setText((Options.*field).toQString()); }, edit.field);
+    }
+    for (QLineEdit *edit : edits())
         edit->setCursorPosition(0);
 }
 
 void TFrmMain::EnableInputs(bool Enabled)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             GrZeit, LaStunden, LaMinuten, LaSekunden, GrAktion, ChkSoundAbspielen, BtnSoundAbspielen, ChkNeustarten,
-             ChkHerunterfahren, ChkProgrammStarten, LaName, LaParameter, BtnProgStarten, ChkTextAusgeben})
+    QList<QWidget *> controls{GrZeit};
+    for (const TimeInput &input : m_timeInputs)
+        controls << input.label;
+    controls << GrAktion;
+    for (const ExpiryStepInputs &step : m_expiryInputs)
+        controls << step.box << step.companions;
+    for (QWidget *w : controls)
         w->setEnabled(Enabled);
     // Enabled edits have the window background, disabled ones the button face.
     const QColor background = QApplication::palette().color(Enabled ? QPalette::Base : QPalette::Button);
-    for (QLineEdit *edit : {EdStunden, EdMinuten, EdSekunden, EdSoundAbspielen, EdProgramm, EdParameter, EdText}) {
+    for (QLineEdit *edit : edits()) {
         edit->setEnabled(Enabled);
         QPalette palette = edit->palette();
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -252,20 +292,35 @@ void TFrmMain::EnableInputs(bool Enabled)
         BtnStop->setFocus();
 }
 
+void TFrmMain::showCountdownState(Countdown::State state)
+{
+    const bool counting = state != Countdown::State::Idle;
+    BtnStop->setText(state == Countdown::State::Paused ? QStringLiteral("Weiter") : QStringLiteral("Pause"));
+    BtnStop->setEnabled(counting);
+    BtnStart->setText(counting ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    // Only a start, a stop or the expiry changes the inputs; pausing leaves them.
+    const bool wasCounting = m_shownState != Countdown::State::Idle;
+    m_shownState = state;
+    if (counting != wasCounting)
+        EnableInputs(!counting);
+}
+
 void TFrmMain::BtnStartClick()
 {
-    m_countdown.BtnStartClick();
+    StopSound();
+    m_countdown.BtnStartClick(EdStunden->text(), EdMinuten->text(), EdSekunden->text());
     if (!m_countdown.isRunning())
         return;
-    // A new countdown: the last expiry's notification has served its purpose.
-    m_services.notification.withdraw();
+    // A new countdown: the last expiry's notification (runExpirySteps) has
+    // served its purpose.
+    m_services.expiry.notification.withdraw();
     // The inputs stay disabled until the expiry, so the sound due then is
     // known now: the sound output gets ready for it (without opening the
     // file), once START has been drawn, so that it is heard on time.
-    if (ChkSoundAbspielen->isChecked() && isPlayableSoundFile(EdSoundAbspielen->text())) {
+    if (isTicked(ExpiryStep::Sound) && isPlayableSoundFile(text(ExpiryText::SoundFile))) {
         QTimer::singleShot(50, this, [this] {
             if (m_countdown.isRunning())
-                m_services.sound.PrepareSound();
+                m_services.expiry.sound.PrepareSound();
         });
     }
 }
@@ -277,7 +332,7 @@ void TFrmMain::BtnStopClick()
 
 void TFrmMain::StopSound()
 {
-    m_services.sound.StopSound();
+    m_services.expiry.sound.StopSound();
 }
 
 void TFrmMain::BtnSoundAbspielenClick()
@@ -333,32 +388,54 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFrmMain::restoreAndBringToFront()
+void TFrmMain::runExpirySteps()
 {
+    // 1. The countdown has stopped its timer; it is idle when it tells the expiry.
+    // 2. The window comes back and to the front.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-    // Where the desktop does not let a program raise its window over the
-    // user's (Wayland, focus-stealing prevention), the window still asks for
-    // attention, and a notification says why.
-    requestAttention(this);
-    QString body = ChkTextAusgeben->isChecked() ? EdText->text() : QString();
+    // 3. Where the desktop does not let a program raise its window over the
+    //    user's (Wayland, focus-stealing prevention), the window asks for attention,
+    makeWindowAttention()->requestAttention(this);
+    // 4. and a notification says why. It stays until the next START.
+    QString body = isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString();
     // A sound file that is gone is replaced by the gong; the user learns why.
-    if (ChkSoundAbspielen->isChecked() && !m_services.sound.replacementFor(EdSoundAbspielen->text()).isEmpty())
-        body += (body.isEmpty() ? QString() : QStringLiteral("\n")) + missingSoundNote(EdSoundAbspielen->text());
-    m_services.notification.show(QStringLiteral("Der Timer ist abgelaufen!"), body);
-}
-
-void TFrmMain::doActions()
-{
-    DoActions(*this, m_services.sound, m_services.shutdown, m_services.programStarter);
+    if (isTicked(ExpiryStep::Sound) && !m_services.expiry.sound.replacementFor(text(ExpiryText::SoundFile)).isEmpty())
+        body += (body.isEmpty() ? QString() : QStringLiteral("\n")) + missingSoundNote(text(ExpiryText::SoundFile));
+    m_services.expiry.notification.show(kExpiredText, body);
+    // 5. The end on the screen: the display, the buttons, the inputs usable again.
+    LaZeit->setText(kExpiredText);
+    showCountdownState(Countdown::State::Idle);
+    // 6. The ticked actions, last: an unplayable sound ends the expiry there.
+    DoActions(*this, m_services.expiry);
 }
 
 void TFrmMain::setWindowStateNormal()
 {
     if (isVisible() && (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
         showNormal();
+}
+
+bool TFrmMain::isTicked(ExpiryStep step) const
+{
+    for (const ExpiryStepInputs &inputs : m_expiryInputs) {
+        if (inputs.step == step)
+            return inputs.box->isChecked();
+    }
+    return false;
+}
+
+QString TFrmMain::text(ExpiryText wanted) const
+{
+    for (const ExpiryStepInputs &step : m_expiryInputs) {
+        for (const ExpiryStepInputs::Edit &edit : step.edits) {
+            if (edit.text == wanted)
+                return edit.edit->text();
+        }
+    }
+    return {};
 }
 
 void TFrmMain::showInformation(const QString &text)

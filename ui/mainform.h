@@ -11,29 +11,44 @@
 #include "actions/ExpirySequence.h"
 #include "countdown/Countdown.h"
 #include "settings/UTypen.h"
+#include "ui/MainWindowServices.h"
 #include "ui_mainform.h"
 
+#include <QList>
 #include <QMainWindow>
 
 #include <functional>
+#include <variant>
 
 class QDialog;
-class ComputerShutdown;
-class DesktopNotification;
-class FileChooser;
-class ProgramStarter;
-class SoundOutput;
 
-// The platform services the main window hands its work to; they outlive it.
-struct MainWindowServices {
-    SoundOutput &sound;
-    ComputerShutdown &shutdown;
-    ProgramStarter &programStarter;
-    FileChooser &fileChooser;
-    DesktopNotification &notification;
+// A text field of the options record.
+using TextField = std::variant<FixedText<150> TOptions::*, FixedText<255> TOptions::*>;
+
+// A time input: its edit, its label and the record's field for it.
+struct TimeInput {
+    QLineEdit *edit;
+    QLabel *label;
+    qint32 TOptions::*field;
 };
 
-class TFrmMain : public QMainWindow, public Ui::TFrmMain, private CountdownView, private ExpiryControls {
+// The inputs of one expiry step: its check box with the record's flag, its
+// edits with the record's texts, and the buttons and labels that are usable
+// together with them.
+struct ExpiryStepInputs {
+    struct Edit {
+        ExpiryText text;
+        QLineEdit *edit;
+        TextField field;
+    };
+    ExpiryStep step;
+    QCheckBox *box;
+    bool TOptions::*ticked;
+    QList<Edit> edits;           // in the record's order
+    QList<QWidget *> companions; // in the order they are enabled
+};
+
+class TFrmMain : public QMainWindow, public Ui::TFrmMain, private ExpiryControls {
     Q_OBJECT
 public:
     explicit TFrmMain(const MainWindowServices &services, QWidget *parent = nullptr);
@@ -50,13 +65,20 @@ public:
     QDialog *aboutWindow();
     QDialog *helpWindow();
 
+    // The window's inputs, in the record's order: the time, then one row for
+    // each expiry step in the order of the steps. These two tables drive
+    // connecting the inputs, EnableInputs, GetOptions, SetOptions and what
+    // the expiry reads.
+    const QList<TimeInput> &timeInputs() const { return m_timeInputs; }
+    const QList<ExpiryStepInputs> &expiryStepInputs() const { return m_expiryInputs; }
+
     void GetOptions(TOptions &Options) const;
     void SetOptions(TOptions Options);
-    void EnableInputs(bool Enabled) override;
+    void EnableInputs(bool Enabled);
 
     void BtnStartClick();
     void BtnStopClick();
-    void StopSound() override; // harmless in every state, never throws
+    void StopSound(); // harmless in every state, never throws
     Countdown &countdown() { return m_countdown; }
 
     // The default sound file: the executable's folder + "gong.wav".
@@ -69,6 +91,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void listInputs();
+    QList<QLineEdit *> edits() const; // the time's first, then the steps'
     void finishDesign();
     void connectControls();
     void FormCreate();
@@ -76,32 +100,22 @@ private:
     void BtnSoundAbspielenClick();
     void BtnProgStartenClick();
 
-    // CountdownView
-    QString hoursText() const override { return EdStunden->text(); }
-    QString minutesText() const override { return EdMinuten->text(); }
-    QString secondsText() const override { return EdSekunden->text(); }
-    void setTimeDisplay(const QString &text) override { LaZeit->setText(text); }
-    void setStartCaption(const QString &caption) override { BtnStart->setText(caption); }
-    void setPauseCaption(const QString &caption) override { BtnStop->setText(caption); }
-    void setPauseEnabled(bool enabled) override { BtnStop->setEnabled(enabled); }
-    void restoreAndBringToFront() override;
-    void doActions() override;
+    // The buttons' captions and the inputs for each state of the countdown.
+    void showCountdownState(Countdown::State state);
+    // Everything that happens when the time is up, in its order.
+    void runExpirySteps();
 
     // ExpiryControls
     void setWindowStateNormal() override;
-    bool isSoundChecked() const override { return ChkSoundAbspielen->isChecked(); }
-    QString soundFileText() const override { return EdSoundAbspielen->text(); }
-    bool isRestartChecked() const override { return ChkNeustarten->isChecked(); }
-    bool isPowerOffChecked() const override { return ChkHerunterfahren->isChecked(); }
-    bool isProgramChecked() const override { return ChkProgrammStarten->isChecked(); }
-    QString programText() const override { return EdProgramm->text(); }
-    QString parameterText() const override { return EdParameter->text(); }
-    bool isMessageChecked() const override { return ChkTextAusgeben->isChecked(); }
-    QString messageText() const override { return EdText->text(); }
+    bool isTicked(ExpiryStep step) const override;
+    QString text(ExpiryText edit) const override;
     void showInformation(const QString &text) override;
 
     const MainWindowServices m_services;
+    QList<TimeInput> m_timeInputs;
+    QList<ExpiryStepInputs> m_expiryInputs;
     Countdown m_countdown;
+    Countdown::State m_shownState = Countdown::State::Idle;
     QDialog *m_about = nullptr;
     QDialog *m_help = nullptr;
     WindowMaker m_makeAbout;

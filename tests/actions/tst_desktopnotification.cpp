@@ -7,7 +7,7 @@
 
 #include "actions/DesktopNotification.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QIcon>
 #include <QJsonArray>
@@ -108,8 +108,8 @@ void TestDesktopNotification::showsTheTexts()
     QFETCH(QString, expectedBody);
     auto bus = startBus({serviceOption});
     QVERIFY(bus);
-    DesktopNotification notification;
-    notification.show(Summary, body);
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, body);
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
 
     const QList<QJsonObject> calls = bus->notificationCalls();
@@ -131,8 +131,8 @@ void TestDesktopNotification::carriesTheProgramsIconAndNoSound()
     picture.fill(Qt::darkBlue);
     QGuiApplication::setWindowIcon(QIcon(picture));
     QGuiApplication::setDesktopFileName("org.example.LumboTimer");
-    DesktopNotification notification;
-    notification.show(Summary, QString());
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, QString());
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
     QGuiApplication::setWindowIcon(QIcon());
 
@@ -157,25 +157,25 @@ void TestDesktopNotification::withdrawnByTheNextShowAndByWithdraw()
 {
     auto bus = startBus({"--notifications"});
     QVERIFY(bus);
-    DesktopNotification notification;
-    notification.show(Summary, "eins");
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, "eins");
     QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 1);
     const int first = firstCall(bus->notificationCalls(), "Notify").value("id").toInt();
 
-    notification.show(Summary, "zwei");
+    notification->show(Summary, "zwei");
     QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 2);
     QList<QJsonObject> calls = bus->notificationCalls();
     QCOMPARE(firstCall(calls, "CloseNotification").value("id").toInt(), first);
     const int second = calls.at(methods(calls).lastIndexOf("Notify")).value("id").toInt();
     QVERIFY(second != first);
 
-    notification.withdraw();
+    notification->withdraw();
     QTRY_COMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
     calls = bus->notificationCalls();
     QCOMPARE(calls.at(methods(calls).lastIndexOf("CloseNotification")).value("id").toInt(), second);
 
     // Nothing left to withdraw, and withdrawing again asks for nothing.
-    notification.withdraw();
+    notification->withdraw();
     QTest::qWait(300);
     QCOMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
 }
@@ -184,7 +184,7 @@ void TestDesktopNotification::withdrawnWhenTheProgramEnds()
 {
     auto bus = startBus({"--notifications"});
     QVERIFY(bus);
-    auto notification = std::make_unique<DesktopNotification>();
+    auto notification = makeDesktopNotification();
     notification->show(Summary, QString());
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify answered"));
     const int id = firstCall(bus->notificationCalls(), "Notify").value("id").toInt();
@@ -201,10 +201,10 @@ void TestDesktopNotification::withdrawnEvenWhileTheAnswerIsOnItsWay()
     // said which notification is ours.
     auto bus = startBus({"--notifications=slow=0.3"});
     QVERIFY(bus);
-    DesktopNotification notification;
-    notification.show(Summary, QString());
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, QString());
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify"));
-    notification.withdraw();
+    notification->withdraw();
     QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("CloseNotification"), 10000);
     const QList<QJsonObject> calls = bus->notificationCalls();
     QCOMPARE(firstCall(calls, "CloseNotification").value("id").toInt(), firstCall(calls, "Notify").value("id").toInt());
@@ -212,9 +212,9 @@ void TestDesktopNotification::withdrawnEvenWhileTheAnswerIsOnItsWay()
     // Withdrawn before the service was even asked: nothing is shown at all.
     auto quiet = startBus({"--notifications=slow=0.3"});
     QVERIFY(quiet);
-    DesktopNotification second;
-    second.show(Summary, QString());
-    second.withdraw();
+    const auto second = makeDesktopNotification();
+    second->show(Summary, QString());
+    second->withdraw();
     QTRY_VERIFY(methods(quiet->notificationCalls()).contains("GetCapabilities answered"));
     QTest::qWait(500);
     QCOMPARE(methods(quiet->notificationCalls()).count("Notify"), 0);
@@ -232,8 +232,8 @@ void TestDesktopNotification::findsTheBusInTheRuntimeFolder()
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    DesktopNotification notification;
-    notification.show(Summary, QString());
+    const auto notification = makeDesktopNotification();
+    notification->show(Summary, QString());
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     QTRY_VERIFY(methods(bus->notificationCalls()).contains("Notify"));
 }
@@ -263,11 +263,11 @@ void TestDesktopNotification::noBusOrNoServiceIsSilent()
         QVERIFY(bus);
     }
     {
-        DesktopNotification notification;
-        notification.show(Summary, "Text");
+        const auto notification = makeDesktopNotification();
+        notification->show(Summary, "Text");
         QTest::qWait(200); // any answer would arrive
-        notification.withdraw();
-        notification.show(Summary, "Text");
+        notification->withdraw();
+        notification->show(Summary, "Text");
     } // and the end of the program
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
     QVERIFY2(!QFile::exists(emptyRuntime + "/bus"), "no bus may be started for us");
@@ -278,7 +278,7 @@ void TestDesktopNotification::aHungServiceHoldsNothingUp()
     // The service takes 3 s for every answer; the program must not wait for any.
     auto bus = startBus({"--notifications=slow=3"});
     QVERIFY(bus);
-    auto notification = std::make_unique<DesktopNotification>();
+    auto notification = makeDesktopNotification();
     notification->show(Summary, QString());
     QVERIFY2(!methods(bus->notificationCalls()).contains("GetCapabilities answered"), "show() waited for the service");
     QTRY_VERIFY_WITH_TIMEOUT(methods(bus->notificationCalls()).contains("Notify answered"), 15000);

@@ -4,6 +4,8 @@
 // XDG_CONFIG_HOME (a .desktop entry and a mimeapps.list), as a desktop's
 // default application would be found.
 
+#include "ArgumentRecorder.h"
+
 #include "actions/ProgramStart.h"
 
 #include <QFile>
@@ -31,7 +33,6 @@ private slots:
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     bool writeScript(const QString &name, const QByteArray &body, bool executable = true);
-    static QStringList readRecord(const QString &file);
 
     QTemporaryDir m_dir;
     QString m_programRecord;
@@ -54,28 +55,16 @@ void TestProgramStart::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty(), "xdg-open is missing (xdg-utils)");
     const QByteArray dir = QFile::encodeName(m_dir.path());
 
-    // Writes its working folder and then each argument, NUL-terminated, so
-    // that spaces, quotes and newlines arrive unchanged.
+    // Its working folder and then each argument, so that spaces, quotes and
+    // newlines arrive unchanged.
     m_programRecord = path(QStringLiteral("program-record"));
-    const QByteArray recorder = "#!/bin/sh\n"
-                                "{ printf '%s\\0' \"$PWD\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \""
-        + dir
-        + "/program-record.tmp\"\n"
-          "mv \""
-        + dir + "/program-record.tmp\" \"" + dir + "/program-record\"\n";
-    QVERIFY(writeScript(QStringLiteral("recorder.sh"), recorder));
+    QVERIFY(ArgumentRecorder::write(path(QStringLiteral("recorder.sh")), m_programRecord));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("bin")));
-    QVERIFY(writeScript(QStringLiteral("bin/lumbo-test-recorder"), recorder));
+    QVERIFY(ArgumentRecorder::write(path(QStringLiteral("bin/lumbo-test-recorder")), m_programRecord));
 
     // The desktop's default application for everything the tests open.
     m_desktopRecord = path(QStringLiteral("desktop-record"));
-    QVERIFY(writeScript(QStringLiteral("desktop-handler.sh"),
-                        "#!/bin/sh\n"
-                        "{ for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \""
-                            + dir
-                            + "/desktop-record.tmp\"\n"
-                              "mv \""
-                            + dir + "/desktop-record.tmp\" \"" + dir + "/desktop-record\"\n"));
+    QVERIFY(ArgumentRecorder::write(path(QStringLiteral("desktop-handler.sh")), m_desktopRecord));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("data/applications")));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("config")));
     QFile entry(path(QStringLiteral("data/applications/lumbo-test-handler.desktop")));
@@ -126,16 +115,6 @@ void TestProgramStart::cleanupTestCase()
     QDir::setCurrent(QDir::tempPath());
 }
 
-QStringList TestProgramStart::readRecord(const QString &file)
-{
-    QFile record(file);
-    if (!record.open(QIODevice::ReadOnly))
-        return {};
-    QStringList fields = QString::fromUtf8(record.readAll()).split(QChar(0));
-    fields.removeLast(); // after the last terminator
-    return fields;
-}
-
 void TestProgramStart::programGetsTheArgumentsOfTheWindowsRules_data()
 {
     QTest::addColumn<QString>("parameters");
@@ -169,10 +148,10 @@ void TestProgramStart::programGetsTheArgumentsOfTheWindowsRules()
     QFETCH(QString, parameters);
     QFETCH(QStringList, arguments);
 
-    QVERIFY(startProgram(path(QStringLiteral("recorder.sh")), parameters));
+    QVERIFY(makeProgramStarter()->startProgram(path(QStringLiteral("recorder.sh")), parameters));
     QTRY_VERIFY(QFile::exists(m_programRecord));
     // The started program inherits the current folder.
-    QCOMPARE(readRecord(m_programRecord), QStringList{m_dir.path()} + arguments);
+    QCOMPARE(ArgumentRecorder::read(m_programRecord), QStringList{m_dir.path()} + arguments);
     QVERIFY(!QFile::exists(path(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(path(QStringLiteral("out"))));
     QVERIFY(!QFile::exists(m_desktopRecord));
@@ -193,10 +172,10 @@ void TestProgramStart::bareNameIsLookedUpOnThePath()
 {
     QFETCH(QString, name);
     QFETCH(bool, runs);
-    QCOMPARE(startProgram(name, QStringLiteral("x \"\"")), runs);
+    QCOMPARE(makeProgramStarter()->startProgram(name, QStringLiteral("x \"\"")), runs);
     if (runs) {
         QTRY_VERIFY(QFile::exists(m_programRecord));
-        QCOMPARE(readRecord(m_programRecord), (QStringList{m_dir.path(), QStringLiteral("x"), QString()}));
+        QCOMPARE(ArgumentRecorder::read(m_programRecord), (QStringList{m_dir.path(), QStringLiteral("x"), QString()}));
     } else {
         QTest::qWait(300);
         QVERIFY(!QFile::exists(m_programRecord));
@@ -226,9 +205,9 @@ void TestProgramStart::desktopOpensWhatIsNoProgram()
     QFETCH(QString, name);
     QFETCH(QString, handed);
     // The parameters are the program's; the desktop does not get them.
-    QVERIFY(startProgram(name, QStringLiteral("ignored parameters")));
+    QVERIFY(makeProgramStarter()->startProgram(name, QStringLiteral("ignored parameters")));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_desktopRecord), 10000);
-    const QStringList opened = readRecord(m_desktopRecord);
+    const QStringList opened = ArgumentRecorder::readArguments(m_desktopRecord);
     QCOMPARE(opened.size(), 1);
     // xdg-open hands a local file on as a path or as a file: URL.
     QVERIFY2(opened[0] == handed || QUrl(opened[0]) == QUrl::fromLocalFile(handed), qPrintable(opened[0]));
@@ -246,7 +225,7 @@ void TestProgramStart::nothingToStart_data()
 void TestProgramStart::nothingToStart()
 {
     QFETCH(QString, name);
-    QVERIFY(!startProgram(name, QStringLiteral("a b")));
+    QVERIFY(!makeProgramStarter()->startProgram(name, QStringLiteral("a b")));
     QTest::qWait(300);
     QVERIFY(!QFile::exists(m_desktopRecord));
     QVERIFY(!QFile::exists(m_programRecord));

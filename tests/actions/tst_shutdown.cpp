@@ -83,8 +83,8 @@ void TestShutdown::requestsReachTheLoginManager()
     useBus(bus.address());
     REQUIRE_OUR_SYSTEM_BUS();
 
-    QVERIFY(ShutdownComputer(ShutdownFlags::ForcedRestart));
-    QVERIFY(ShutdownComputer(ShutdownFlags::ForcedPowerOff));
+    QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedRestart));
+    QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedPowerOff));
     // Both requests, in order, each without an interactive prompt.
     QTRY_COMPARE(bus.loginManagerCalls(),
                  (QStringList{QStringLiteral("Reboot false"), QStringLiteral("PowerOff false")}));
@@ -110,8 +110,8 @@ void TestShutdown::silentFalseWithoutALoginManager()
     REQUIRE_OUR_SYSTEM_BUS();
 
     // An exception would fail the test as well: failures are silent.
-    QVERIFY(!ShutdownComputer(ShutdownFlags::ForcedRestart));
-    QVERIFY(!ShutdownComputer(ShutdownFlags::ForcedPowerOff));
+    QVERIFY(!makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedRestart));
+    QVERIFY(!makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedPowerOff));
 }
 
 void TestShutdown::reachesABusThatWasRestarted()
@@ -124,7 +124,7 @@ void TestShutdown::reachesABusThatWasRestarted()
         QVERIFY2(first.start(&error), qPrintable(error));
         useBus(first.address().section(u',', 0, 0)); // the socket, as a system would name it
         REQUIRE_OUR_SYSTEM_BUS();
-        QVERIFY(ShutdownComputer(ShutdownFlags::ForcedRestart));
+        QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedRestart));
         QTRY_COMPARE(first.loginManagerCalls(), QStringList{QStringLiteral("Reboot false")});
     }
     // The same socket, a new daemon: the old connection is dead and must be replaced.
@@ -132,7 +132,7 @@ void TestShutdown::reachesABusThatWasRestarted()
     PrivateBus second(folder, true);
     QVERIFY2(second.start(&error), qPrintable(error));
     REQUIRE_OUR_SYSTEM_BUS();
-    QVERIFY(ShutdownComputer(ShutdownFlags::ForcedPowerOff));
+    QVERIFY(makeComputerShutdown()->ShutdownComputer(ShutdownFlags::ForcedPowerOff));
     QTRY_COMPARE(second.loginManagerCalls(), QStringList{QStringLiteral("PowerOff false")});
 }
 

@@ -50,7 +50,7 @@ void TestReleaseMemory::freedMemoryLeavesTheResidentSet()
     const long before = residentKB();
     QVERIFY(before > 0);
 
-    releaseFreeMemory();
+    makeMemoryRelease()->releaseFreeMemory();
 
     const long after = residentKB();
     QVERIFY2(before - after > 4000, qPrintable(QStringLiteral("%1 KB before, %2 KB after").arg(before).arg(after)));

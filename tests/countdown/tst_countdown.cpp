@@ -3,79 +3,48 @@
 
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
-// Records what the countdown writes to the window, in order.
-class FakeView : public CountdownView {
-public:
+using State = Countdown::State;
+
+// A countdown with the time texts a window would hand in, and what it said
+// through its signals: each signal is noted in one list, in order.
+struct Watched {
     QString hours = "0", minutes = "0", seconds = "0";
-    QString display = "0 Std - 0 Min - 0 Sek";
-    QString startCaption = "START";
-    QString pauseCaption = "Pause";
-    bool pauseEnabled = false;
-    bool inputsEnabled = true;
-    int stopSoundCalls = 0;
-    int raiseCalls = 0;
-    int actionCalls = 0;
-    QStringList displayHistory;
+    Countdown countdown;
+    QSignalSpy states{&countdown, &Countdown::stateChanged};
+    QSignalSpy displays{&countdown, &Countdown::displayTextChanged};
+    QSignalSpy expiries{&countdown, &Countdown::expired};
     QStringList events;
-    std::function<void()> onActions;
+    std::function<void()> onExpired;
 
-    QString hoursText() const override { return hours; }
-    QString minutesText() const override { return minutes; }
-    QString secondsText() const override { return seconds; }
-    void setTimeDisplay(const QString &t) override
+    Watched()
     {
-        display = t;
-        displayHistory << t;
+        QObject::connect(&countdown, &Countdown::stateChanged, &countdown, [this](State s) {
+            events << QString("state ") + QMetaEnum::fromType<State>().valueToKey(int(s));
+        });
+        QObject::connect(&countdown, &Countdown::displayTextChanged, &countdown,
+                         [this](const QString &text) { events << "display " + text; });
+        QObject::connect(&countdown, &Countdown::expired, &countdown, [this] {
+            events << "expired";
+            if (onExpired)
+                onExpired();
+        });
     }
-    void setStartCaption(const QString &c) override { startCaption = c; }
-    void setPauseCaption(const QString &c) override { pauseCaption = c; }
-    void setPauseEnabled(bool e) override { pauseEnabled = e; }
-    void StopSound() override
-    {
-        ++stopSoundCalls;
-        events << "stopSound";
-    }
-    void EnableInputs(bool e) override
-    {
-        inputsEnabled = e;
-        events << (e ? "enable" : "disable");
-    }
-    void restoreAndBringToFront() override
-    {
-        ++raiseCalls;
-        events << "raise";
-    }
-    void doActions() override
-    {
-        ++actionCalls;
-        events << "actions";
-        if (onActions)
-            onActions();
-    }
+    void start() { countdown.BtnStartClick(hours, minutes, seconds); }
+    QString display() const { return displays.isEmpty() ? QString() : displays.last().at(0).toString(); }
+    State lastState() const { return states.isEmpty() ? State::Idle : states.last().at(0).value<State>(); }
 };
 
-struct Row {
-    bool timer;
-    bool pauseEnabled;
-    QString pauseCaption;
-    QString startCaption;
-    bool inputs;
-};
-
-void verifyState(const Countdown &c, const FakeView &v, const Row &expected)
+// The state last told is the state the countdown is in, and the timer ticks exactly while it runs.
+void verifyState(Watched &w, State expected)
 {
-    QCOMPARE(c.isRunning(), expected.timer);
-    QCOMPARE(v.pauseEnabled, expected.pauseEnabled);
-    QCOMPARE(v.pauseCaption, expected.pauseCaption);
-    QCOMPARE(v.startCaption, expected.startCaption);
-    QCOMPARE(v.inputsEnabled, expected.inputs);
+    QCOMPARE(w.countdown.state(), expected);
+    QCOMPARE(w.lastState(), expected);
+    QCOMPARE(w.countdown.timer().isActive(), expected == State::Running);
 }
-
-const Row kIdleAfterStop{false, false, "Pause", "Start", true};
-const Row kRunning{true, true, "Pause", "Stop", false};
-const Row kPaused{false, true, "Weiter", "Stop", false};
 
 } // namespace
 
@@ -95,6 +64,7 @@ private slots:
     void conversionErrorKeepsIdle_data();
     void conversionErrorKeepsIdle();
     void actionErrorLeavesCountdownIdle();
+    void actionErrorOfATimerTickIsTold();
     void newStartKeepsExpiryTextUntilFirstTick();
     void productTimerIsPreciseOneSecond();
     void stateFollowsTheButtons_data();
@@ -177,101 +147,100 @@ void TestCountdown::expiresOnTickN()
     QFETCH(QString, s);
     QFETCH(int, ticksToExpiry);
 
-    FakeView view;
-    view.hours = h;
-    view.minutes = m;
-    view.seconds = s;
-    Countdown countdown(view);
-    countdown.BtnStartClick();
-    verifyState(countdown, view, kRunning);
+    Watched w;
+    w.hours = h;
+    w.minutes = m;
+    w.seconds = s;
+    w.start();
+    verifyState(w, State::Running);
 
     for (int tick = 1; tick < ticksToExpiry; ++tick) {
-        countdown.TimerTimer();
-        QVERIFY2(countdown.isRunning(), "ended early");
-        QCOMPARE(view.display, Countdown::elapsedTimeText(tick));
+        w.countdown.TimerTimer();
+        QVERIFY2(w.countdown.isRunning(), "ended early");
+        QCOMPARE(w.display(), Countdown::elapsedTimeText(tick));
     }
-    QCOMPARE(view.actionCalls, 0);
-    countdown.TimerTimer();
-    QVERIFY(!countdown.isRunning());
-    QCOMPARE(view.actionCalls, 1);
-    QCOMPARE(countdown.ElapsedSeconds(), ticksToExpiry);
-    QCOMPARE(view.display, QString("Der Timer ist abgelaufen!"));
-    verifyState(countdown, view, kIdleAfterStop);
+    QCOMPARE(w.expiries.count(), 0);
+    w.countdown.TimerTimer();
+    QVERIFY(!w.countdown.isRunning());
+    QCOMPARE(w.expiries.count(), 1);
+    QCOMPARE(w.countdown.ElapsedSeconds(), ticksToExpiry);
+    // The expiring tick shows its elapsed time; the window then shows the end.
+    QCOMPARE(w.display(), Countdown::elapsedTimeText(ticksToExpiry));
+    QCOMPARE(w.countdown.state(), State::Idle);
+    QVERIFY(!w.countdown.timer().isActive());
 }
 
 void TestCountdown::expirySteps()
 {
-    FakeView view;
-    Countdown countdown(view);
-    countdown.BtnStartClick();
-    view.events.clear();
-    view.displayHistory.clear();
-    countdown.TimerTimer();
-    // The elapsed text of tick 1 is written, then replaced by the expiry text.
-    QCOMPARE(view.displayHistory, QStringList({"0 Std - 0 Min - 1 Sek", "Der Timer ist abgelaufen!"}));
-    // Raised before the inputs come back, actions last.
-    QCOMPARE(view.events, QStringList({"raise", "enable", "actions"}));
+    Watched w;
+    w.start();
+    w.events.clear();
+    bool idleWhenTold = false;
+    w.onExpired = [&] { idleWhenTold = w.countdown.state() == State::Idle && !w.countdown.timer().isActive(); };
+    w.countdown.TimerTimer();
+    // The elapsed text of tick 1 is told, then the expiry, after the timer stopped;
+    // the expiry itself tells no state, so the window shows the end in its own order.
+    QCOMPARE(w.events, QStringList({"display 0 Std - 0 Min - 1 Sek", "expired"}));
+    QVERIFY(idleWhenTold);
 }
 
 void TestCountdown::stopWhileRunning()
 {
-    FakeView view;
-    view.minutes = "5";
-    Countdown countdown(view);
-    countdown.BtnStartClick();
-    countdown.TimerTimer();
-    countdown.TimerTimer();
-    view.events.clear();
-    countdown.BtnStartClick();
-    verifyState(countdown, view, kIdleAfterStop);
-    QCOMPARE(view.display, QString("0 Std - 0 Min - 0 Sek"));
-    QCOMPARE(view.events, QStringList({"stopSound", "enable"}));
-    QCOMPARE(countdown.ElapsedSeconds(), 2); // kept until the next start
-    QCOMPARE(view.actionCalls, 0);
+    Watched w;
+    w.minutes = "5";
+    w.start();
+    w.countdown.TimerTimer();
+    w.countdown.TimerTimer();
+    w.events.clear();
+    w.start();
+    verifyState(w, State::Idle);
+    QCOMPARE(w.display(), QString("0 Std - 0 Min - 0 Sek"));
+    // Idle first (the window enables its inputs), then the zero time.
+    QCOMPARE(w.events, QStringList({"state Idle", "display 0 Std - 0 Min - 0 Sek"}));
+    QCOMPARE(w.countdown.ElapsedSeconds(), 2); // kept until the next start
+    QCOMPARE(w.expiries.count(), 0);
 }
 
 void TestCountdown::pauseAndResume()
 {
-    FakeView view;
-    view.seconds = "4";
-    Countdown countdown(view);
-    countdown.BtnStartClick();
-    countdown.TimerTimer();
-    countdown.TimerTimer();
+    Watched w;
+    w.seconds = "4";
+    w.start();
+    w.countdown.TimerTimer();
+    w.countdown.TimerTimer();
 
-    countdown.BtnStopClick();
-    verifyState(countdown, view, kPaused);
-    QCOMPARE(view.display, QString("0 Std - 0 Min - 2 Sek"));
-    QCOMPARE(countdown.ElapsedSeconds(), 2);
+    w.countdown.BtnStopClick();
+    verifyState(w, State::Paused);
+    QCOMPARE(w.display(), QString("0 Std - 0 Min - 2 Sek"));
+    QCOMPARE(w.countdown.ElapsedSeconds(), 2);
 
-    countdown.BtnStopClick();
-    verifyState(countdown, view, kRunning);
-    countdown.TimerTimer();
-    QCOMPARE(view.display, QString("0 Std - 0 Min - 3 Sek"));
-    countdown.TimerTimer();
-    QCOMPARE(view.actionCalls, 1);
+    w.countdown.BtnStopClick();
+    verifyState(w, State::Running);
+    w.countdown.TimerTimer();
+    QCOMPARE(w.display(), QString("0 Std - 0 Min - 3 Sek"));
+    w.countdown.TimerTimer();
+    QCOMPARE(w.expiries.count(), 1);
 }
 
 void TestCountdown::startWhilePausedBeginsAgain()
 {
-    FakeView view;
-    view.seconds = "2";
-    Countdown countdown(view);
-    countdown.BtnStartClick();
-    countdown.TimerTimer();
-    countdown.BtnStopClick();
-    const int soundStopsBefore = view.stopSoundCalls;
+    Watched w;
+    w.seconds = "2";
+    w.start();
+    w.countdown.TimerTimer();
+    w.countdown.BtnStopClick();
+    w.events.clear();
 
-    countdown.BtnStartClick();
-    verifyState(countdown, view, kRunning);
-    QCOMPARE(view.stopSoundCalls, soundStopsBefore + 1);
-    QCOMPARE(countdown.ElapsedSeconds(), 0);
-    QCOMPARE(view.display, QString("0 Std - 0 Min - 1 Sek")); // the paused time stays until the first tick
-    countdown.TimerTimer();
-    QCOMPARE(view.display, QString("0 Std - 0 Min - 1 Sek"));
-    QVERIFY(countdown.isRunning());
-    countdown.TimerTimer();
-    QVERIFY(!countdown.isRunning());
+    w.start();
+    verifyState(w, State::Running);
+    QCOMPARE(w.events, QStringList({"state Running"})); // nothing shown until the first tick
+    QCOMPARE(w.countdown.ElapsedSeconds(), 0);
+    QCOMPARE(w.display(), QString("0 Std - 0 Min - 1 Sek")); // the paused time stays until the first tick
+    w.countdown.TimerTimer();
+    QCOMPARE(w.display(), QString("0 Std - 0 Min - 1 Sek"));
+    QVERIFY(w.countdown.isRunning());
+    w.countdown.TimerTimer();
+    QVERIFY(!w.countdown.isRunning());
 }
 
 void TestCountdown::conversionErrorKeepsIdle_data()
@@ -298,54 +267,65 @@ void TestCountdown::conversionErrorKeepsIdle()
     QFETCH(QString, s);
     QFETCH(QString, message);
 
-    FakeView view;
-    view.hours = h;
-    view.minutes = m;
-    view.seconds = s;
-    Countdown countdown(view);
+    Watched w;
+    w.hours = h;
+    w.minutes = m;
+    w.seconds = s;
     try {
-        countdown.BtnStartClick();
+        w.start();
         QFAIL("no conversion error");
     } catch (const EConvertError &e) {
         QCOMPARE(e.message(), message);
     }
-    verifyState(countdown, view, Row{false, false, "Pause", "START", true});
-    QCOMPARE(view.display, QString("0 Std - 0 Min - 0 Sek"));
-    QCOMPARE(view.stopSoundCalls, 1);
-    QCOMPARE(countdown.ElapsedSeconds(), 0);
-    QCOMPARE(countdown.TargetSeconds(), 0);
+    // Nothing told: the window keeps its captions, its inputs and its display.
+    QCOMPARE(w.events, QStringList());
+    QCOMPARE(w.countdown.state(), State::Idle);
+    QVERIFY(!w.countdown.timer().isActive());
+    QCOMPARE(w.countdown.ElapsedSeconds(), 0);
+    QCOMPARE(w.countdown.TargetSeconds(), 0);
 }
 
 void TestCountdown::actionErrorLeavesCountdownIdle()
 {
-    FakeView view;
-    view.onActions = [] { throw EMCIDeviceError("kaputt"); };
-    Countdown countdown(view);
-    countdown.BtnStartClick();
-    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, countdown.TimerTimer());
-    verifyState(countdown, view, kIdleAfterStop);
-    QCOMPARE(view.display, QString("Der Timer ist abgelaufen!"));
+    Watched w;
+    w.onExpired = [] { throw EMCIDeviceError("kaputt"); };
+    w.start();
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, w.countdown.TimerTimer());
+    QCOMPARE(w.countdown.state(), State::Idle);
+    QVERIFY(!w.countdown.timer().isActive());
+    QCOMPARE(w.expiries.count(), 1);
+}
+
+void TestCountdown::actionErrorOfATimerTickIsTold()
+{
+    // From the timer (not called directly) the error ends the tick and is told.
+    Watched w;
+    w.onExpired = [] { throw EMCIDeviceError("kaputt"); };
+    QSignalSpy failures(&w.countdown, &Countdown::failed);
+    w.start();
+    QVERIFY(failures.wait(3000));
+    QCOMPARE(failures.first().at(0).toString(), QString("kaputt"));
+    QCOMPARE(w.countdown.state(), State::Idle);
 }
 
 void TestCountdown::newStartKeepsExpiryTextUntilFirstTick()
 {
-    FakeView view;
-    view.seconds = "2";
-    Countdown countdown(view);
-    countdown.BtnStartClick();
-    countdown.TimerTimer();
-    countdown.TimerTimer();
-    QCOMPARE(view.display, QString("Der Timer ist abgelaufen!"));
-    countdown.BtnStartClick();
-    QCOMPARE(view.display, QString("Der Timer ist abgelaufen!"));
-    countdown.TimerTimer();
-    QCOMPARE(view.display, QString("0 Std - 0 Min - 1 Sek"));
+    Watched w;
+    w.seconds = "2";
+    w.start();
+    w.countdown.TimerTimer();
+    w.countdown.TimerTimer();
+    QCOMPARE(w.expiries.count(), 1);
+    const int displaysBefore = w.displays.count();
+    w.start();
+    QCOMPARE(w.displays.count(), displaysBefore); // the window's expiry text stays
+    w.countdown.TimerTimer();
+    QCOMPARE(w.display(), QString("0 Std - 0 Min - 1 Sek"));
 }
 
 void TestCountdown::productTimerIsPreciseOneSecond()
 {
-    FakeView view;
-    Countdown countdown(view);
+    Countdown countdown;
     QCOMPARE(countdown.timer().timerType(), Qt::PreciseTimer);
     QCOMPARE(countdown.timer().interval(), 1000);
     QVERIFY(!countdown.timer().isSingleShot());
@@ -374,20 +354,19 @@ void TestCountdown::stateFollowsTheButtons()
 {
     QFETCH(QString, presses);
     QFETCH(int, state);
-    FakeView view;
-    view.seconds = "2";
-    Countdown countdown(view);
+    Watched w;
+    w.seconds = "2";
     for (const QChar press : presses) {
         switch (press.unicode()) {
-        case 'S': countdown.BtnStartClick(); break;
-        case 'P': countdown.BtnStopClick(); break;
-        case 'T': countdown.TimerTimer(); break;
-        case 'A': countdown.abandon(); break;
+        case 'S': w.start(); break;
+        case 'P': w.countdown.BtnStopClick(); break;
+        case 'T': w.countdown.TimerTimer(); break;
+        case 'A': w.countdown.abandon(); break;
         }
     }
-    QCOMPARE(int(countdown.state()), state);
+    QCOMPARE(int(w.countdown.state()), state);
     // The timer ticks exactly while the countdown runs.
-    QCOMPARE(countdown.timer().isActive(), countdown.state() == Countdown::State::Running);
+    QCOMPARE(w.countdown.timer().isActive(), w.countdown.state() == Countdown::State::Running);
 }
 
 QTEST_GUILESS_MAIN(TestCountdown)

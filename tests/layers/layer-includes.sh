@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer above its own.
-# Each folder may include its own headers and those of the folders listed.
+# Fails when a file includes a header of a layer above its own. Each folder
+# may include the layers listed for it; a test folder those of the layer it
+# tests, and tests/support. Both spellings count ("dir/x.h" and <dir/x.h>),
+# with any spaces around the '#'.
 set -euo pipefail
 root=${1:?usage: layer-includes.sh <source folder>}
+layers="core settings countdown actions ui app"
 declare -A may_use=(
     [core]="core"
     [settings]="core settings"
@@ -10,17 +13,41 @@ declare -A may_use=(
     [actions]="core actions"
     [ui]="core settings countdown actions ui"
     [app]="core settings countdown actions ui app"
+    [tests/core]="core"
+    [tests/settings]="core settings"
+    [tests/countdown]="core countdown"
+    [tests/actions]="core actions"
+    [tests/ui]="core settings countdown actions ui"
+    [tests/app]="core settings countdown actions ui app"
+    [tests/support]="core settings countdown actions ui"
+    [tests/fuzz]="core settings countdown actions ui"
+    [bench]="core settings countdown actions ui app"
+    [packaging]="core settings countdown actions ui app"
 )
+include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^/">]+)/'
 status=0
-for layer in "${!may_use[@]}"; do
-    while IFS= read -r line; do
-        file=${line%%:*}
-        included=$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$line")
-        case " ${may_use[$layer]} " in
-            *" $included "*) ;;
-            *) echo "$line: $layer/ may not include $included/" >&2; status=1 ;;
-        esac
-    done < <(cd "$root" && grep -HnE '^#include "[^/"]+/' "$layer"/*.h "$layer"/*.cpp 2>/dev/null || true)
+checked=0
+for folder in "${!may_use[@]}"; do
+    [ -d "$root/$folder" ] || continue
+    while IFS= read -r file; do
+        checked=$((checked + 1))
+        line_number=0
+        while IFS= read -r line; do
+            line_number=$((line_number + 1))
+            [[ $line =~ $include_pattern ]] || continue
+            included=${BASH_REMATCH[1]}
+            case " $layers " in *" $included "*) ;; *) continue ;; esac # <QtCore/...>, <sys/...>
+            case " ${may_use[$folder]} " in
+                *" $included "*) ;;
+                *) echo "${file#"$root"/}:$line_number: $folder/ may not include $included/" >&2; status=1 ;;
+            esac
+        done <"$file"
+    done < <(find "$root/$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \))
 done
-[ $status -eq 0 ] && echo "layers: every include looks down"
+# Every folder of the table that exists holds sources: a check that read nothing proves nothing.
+if [ $checked -eq 0 ]; then
+    echo "layers: no source found under $root" >&2
+    exit 1
+fi
+[ $status -eq 0 ] && echo "layers: every include of $checked files looks down"
 exit $status

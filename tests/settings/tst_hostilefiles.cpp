@@ -3,6 +3,7 @@
 // damaged file gives every valid value and defaults for the rest.
 
 #include "settings/UFile.h"
+#include "HostileFiles.h"
 #include "SettingsTestSupport.h"
 
 #include <QRandomGenerator>
@@ -69,7 +70,7 @@ void TestHostileFiles::notARegularFile_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("FIFO") << "fifo";
     QTest::newRow("folder") << "folder";
-    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("link to /dev/zero") << "dev-zero";
     QTest::newRow("link to a missing file") << "dangling";
     QTest::newRow("loop of links") << "loop";
 }
@@ -79,17 +80,7 @@ void TestHostileFiles::notARegularFile()
     QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString path = dir.filePath("options.ini");
-    const QByteArray native = QFile::encodeName(path);
-    if (kind == "fifo")
-        QCOMPARE(mkfifo(native.constData(), 0644), 0); // opening it to read would wait for a writer
-    else if (kind == "folder")
-        QVERIFY(QDir().mkdir(path));
-    else if (kind == "zero")
-        QVERIFY(QFile::link("/dev/zero", path)); // endless
-    else if (kind == "dangling")
-        QVERIFY(QFile::link(dir.filePath("nowhere.ini"), path));
-    else
-        QVERIFY(QFile::link(path, path));
+    QVERIFY(makeHostileFile(path, kind));
 
     QCOMPARE(describe(load(path)), describe(defaultOptions()));
 }

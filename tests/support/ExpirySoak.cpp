@@ -60,9 +60,12 @@ bool ExpirySoak::start(QString *error)
     OptionsFileName = m_dir.filePath(QStringLiteral("options.ini"));
     setExceptionReporter([this](const QString &text) { m_reports << text; });
     m_sound = std::make_unique<SoundOutputLoader>(m_soundModule);
-    m_notification = std::make_unique<DesktopNotification>();
-    m_window = std::make_unique<TFrmMain>(
-        MainWindowServices{*m_sound, m_shutdown, m_starter, m_chooser, *m_notification});
+    m_notification = makeDesktopNotification();
+    m_window = std::make_unique<TFrmMain>(MainWindowServices{.expiry = {.sound = *m_sound,
+                                                                        .shutdown = *m_shutdown,
+                                                                        .programStarter = *m_starter,
+                                                                        .notification = *m_notification},
+                                                             .fileChooser = m_chooser});
     TFrmMain &w = *m_window;
     w.EdStunden->setText(QStringLiteral("0"));
     w.EdMinuten->setText(QStringLiteral("0"));

@@ -57,8 +57,8 @@ private:
     QRandomGenerator m_random{20260621};
     std::unique_ptr<PrivateBus> m_bus;
     std::unique_ptr<SoundOutputLoader> m_sound;
-    ComputerShutdown m_shutdown;
-    ProgramStarter m_starter;
+    std::unique_ptr<ComputerShutdown> m_shutdown = makeComputerShutdown();
+    std::unique_ptr<ProgramStarter> m_starter = makeProgramStarter();
     ScriptedChooser m_chooser;
     std::unique_ptr<DesktopNotification> m_notification;
     std::unique_ptr<TFrmMain> m_window;

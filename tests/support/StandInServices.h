@@ -1,42 +1,15 @@
 #pragma once
-// Stand-ins for the main window's services, for tests and benchmarks that
-// must not play, shut down, start, ask or notify for real. Each notes what it
-// was asked to do, so a test can check it and a benchmark can ignore it.
+// One stand-in set for every service of the main window, for tests,
+// benchmarks and the screenshot taker that must not play, shut down, start,
+// ask or notify for real. Each stand-in notes what it was asked to do, so a
+// test can check it and a benchmark can ignore it.
 
-#include "actions/DesktopNotification.h"
-#include "actions/ProgramStart.h"
-#include "actions/Shutdown.h"
-#include "actions/SoundOutput.h"
+#include "StandInActions.h"
+
 #include "ui/FileChooser.h"
-
-#include <QList>
-#include <QStringList>
+#include "ui/MainWindowServices.h"
 
 #include <optional>
-
-struct RecordingSound : SoundOutput {
-    QStringList calls;
-    void PlaySound(const QString &fileName) override { calls << "play:" + fileName; }
-    void StopSound() override { calls << "stop"; }
-};
-
-struct RecordingShutdown : ComputerShutdown {
-    QList<quint32> requests;
-    bool ShutdownComputer(quint32 flags) override
-    {
-        requests << flags;
-        return false;
-    }
-};
-
-struct RecordingStarter : ProgramStarter {
-    QStringList calls;
-    bool startProgram(const QString &file, const QString &parameters) override
-    {
-        calls << file + "|" + parameters;
-        return false;
-    }
-};
 
 // Answers every file dialog with `answer`; none by default, as when cancelled.
 struct ScriptedChooser : FileChooser {
@@ -49,9 +22,12 @@ struct ScriptedChooser : FileChooser {
     }
 };
 
-struct RecordingNotification : DesktopNotification {
-    QStringList calls;
-    void show(const QString &summary, const QString &body) override { calls << "show:" + summary + "|" + body; }
-    void withdraw() override { calls << "withdraw"; }
-    void withdrawAtExit() override { calls << "withdrawAtExit"; }
+struct StandInServices : StandInExpiryServices {
+    ScriptedChooser chooser;
+
+    // The window's services: these stand-ins, but for the real ones given.
+    MainWindowServices windowServices(RealServices real = {})
+    {
+        return {.expiry = expiryServices(real), .fileChooser = chooser};
+    }
 };

@@ -4,6 +4,7 @@
 // desktop notification.
 
 #include "StandInServices.h"
+#include "TemporaryOptionsFile.h"
 #include "settings/UTypen.h"
 #include "ui/ExceptionReport.h"
 #include "ui/mainform.h"
@@ -13,43 +14,26 @@
 #include <QTemporaryDir>
 #include <memory>
 
-class MainWindowFixture {
+class MainWindowFixture : public TemporaryOptionsFile, public StandInServices {
 public:
-    QTemporaryDir dir;
-    RecordingSound sound;
-    RecordingShutdown shutdown;
-    RecordingStarter starter;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
     QStringList reports;
     std::unique_ptr<TFrmMain> window;
 
     MainWindowFixture()
     {
-        OptionsFileName = dir.filePath("options.ini");
         setExceptionReporter([this](const QString &text) { reports << text; });
     }
     ~MainWindowFixture()
     {
         window.reset();
         setExceptionReporter({});
-        OptionsFileName.clear();
     }
 
-    void writeOptions(const QByteArray &content) const
-    {
-        QFile file(OptionsFileName);
-        file.open(QIODevice::WriteOnly);
-        file.write(content);
-    }
-    QByteArray options() const
-    {
-        QFile file(OptionsFileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeOptions(const QByteArray &content) const { write(content); }
+    QByteArray options() const { return read(); }
     TFrmMain &open()
     {
-        window = std::make_unique<TFrmMain>(MainWindowServices{sound, shutdown, starter, chooser, notification});
+        window = std::make_unique<TFrmMain>(windowServices());
         return *window;
     }
 };

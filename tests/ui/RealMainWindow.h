@@ -21,11 +21,11 @@
 
 struct RealMainWindow {
     SoundOutputLoader sound{QStringLiteral(LUMBO_SOUND_MODULE)};
-    ComputerShutdown shutdown;
-    ProgramStarter starter;
-    ScriptedChooser chooser;
-    RecordingNotification notification;
-    TFrmMain window{MainWindowServices{sound, shutdown, starter, chooser, notification}};
+    std::unique_ptr<ComputerShutdown> shutdown = makeComputerShutdown();
+    std::unique_ptr<ProgramStarter> starter = makeProgramStarter();
+    StandInServices standIns; // for the file dialog and the notification
+    TFrmMain window{
+        standIns.windowServices({.sound = &sound, .shutdown = shutdown.get(), .programStarter = starter.get()})};
 };
 
 // Notes "title: text" of each message box, and when it was first seen, then

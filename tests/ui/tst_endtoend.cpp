@@ -3,9 +3,11 @@
 // reach a stand-in login manager on a private bus, and the program started is
 // a real child process that records its arguments.
 
+#include "ArgumentRecorder.h"
 #include "PrivateBus.h"
 #include "RealMainWindow.h"
 #include "SinkCapture.h"
+#include "TemporaryOptionsFile.h"
 #include "TestSounds.h"
 
 #include "actions/ProgramStart.h"
@@ -37,6 +39,7 @@ private:
     QStringList recordedArguments() const;
 
     QTemporaryDir m_dir;
+    TemporaryOptionsFile m_options;
     std::unique_ptr<PrivateBus> m_bus;
     QString m_tone;
     QString m_recorder;
@@ -59,7 +62,6 @@ void TestEndToEnd::initTestCase()
     m_tone = m_dir.filePath("ton.wav");
     QVERIFY(TestSounds::writeToneWav(m_tone, 440.0, 1.0));
     QVERIFY(writeRecorder());
-    OptionsFileName = m_dir.filePath("options.ini");
 }
 
 void TestEndToEnd::cleanup()
@@ -71,20 +73,12 @@ void TestEndToEnd::cleanup()
 bool TestEndToEnd::writeRecorder()
 {
     m_recorder = m_dir.filePath("recorder.sh");
-    const QByteArray script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-        + QFile::encodeName(m_dir.filePath("arguments.part")) + "\"\nmv \""
-        + QFile::encodeName(m_dir.filePath("arguments.part")) + "\" \"" + QFile::encodeName(m_dir.filePath("arguments"))
-        + "\"\n";
-    return TestSounds::writeFile(m_recorder, script)
-        && QFile::setPermissions(m_recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return ArgumentRecorder::write(m_recorder, m_dir.filePath("arguments"));
 }
 
 QStringList TestEndToEnd::recordedArguments() const
 {
-    QFile file(m_dir.filePath("arguments"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    return ArgumentRecorder::readArguments(m_dir.filePath("arguments"));
 }
 
 void TestEndToEnd::everyTickedActionRuns()

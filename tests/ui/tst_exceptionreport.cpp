@@ -1,4 +1,3 @@
-#include "core/Application.h"
 #include "ui/ExceptionReport.h"
 
 #include <QtTest>
@@ -17,8 +16,6 @@ private slots:
     void fullStopRule();
     void guardedReportsAndGoesOn();
     void connectedHandlerErrorIsReportedEachTime();
-    void extractFilePath_data();
-    void extractFilePath();
 };
 
 void TestExceptionReport::fullStopRule_data()
@@ -83,39 +80,6 @@ void TestExceptionReport::connectedHandlerErrorIsReportedEachTime()
     setExceptionReporter({});
     QCOMPARE(runs, 2);
     QCOMPARE(reports, QStringList(2, QString::fromUtf8("'x' ist kein gültiger Integerwert.")));
-}
-
-void TestExceptionReport::extractFilePath_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("unix") << "/opt/lumbo/lumbo-timer"
-                          << "/opt/lumbo/";
-    QTest::newRow("root") << "/lumbo-timer"
-                          << "/";
-    QTest::newRow("no separator") << "timer"
-                                  << "";
-#ifdef Q_OS_WIN
-    QTest::newRow("windows") << "C:\\Programme\\Timer\\timer.exe"
-                             << "C:\\Programme\\Timer\\";
-    QTest::newRow("drive only") << "C:timer.exe"
-                                << "C:";
-#else
-    // On Linux only "/" separates; "\\" and ":" belong to names.
-    QTest::newRow("colon in the program's name") << "/opt/lumbo/lumbo:timer"
-                                                 << "/opt/lumbo/";
-    QTest::newRow("colon and backslash in folders") << "/opt/a:b/c\\d/timer"
-                                                    << "/opt/a:b/c\\d/";
-    QTest::newRow("backslash only") << "C:\\Programme\\timer.exe"
-                                    << "";
-#endif
-}
-
-void TestExceptionReport::extractFilePath()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, folder);
-    QCOMPARE(::extractFilePath(path), folder);
 }
 
 QTEST_GUILESS_MAIN(TestExceptionReport)

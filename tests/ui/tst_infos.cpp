@@ -2,6 +2,7 @@
 // FIFOs, folders, device links, huge sparse files) and shown in the real
 // window, driven with key events.
 
+#include "HostileFiles.h"
 #include "ui/InfoText.h"
 #include "ui/UInfos.h"
 
@@ -163,27 +164,15 @@ void TestInfos::failureShowsTheErrorText()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString path = dir.filePath(QStringLiteral("infos.txt"));
-    const QByteArray native = QFile::encodeName(path);
-    if (kind == "folder") {
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("infos.txt")));
-    } else if (kind == "fifo") {
-        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
-    } else if (kind == "dev-zero") {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    } else if (kind == "dev-urandom") {
-        QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), path));
-    } else if (kind == "dangling") {
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere.txt")), path));
-    } else if (kind == "unreadable") {
-        QVERIFY(writeFile(path, "geheim"));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-    } else if (kind == "over-limit" || kind == "sparse-10g") {
+    if (kind == "over-limit" || kind == "sparse-10g") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.write("Text") == 4);
         QVERIFY(file.resize(kind == "over-limit" ? InfoFileLimit + 1 : 10LL * 1024 * 1024 * 1024));
     } else if (kind == "empty-path") {
         path.clear();
+    } else if (kind != "missing") {
+        QVERIFY(makeHostileFile(path, kind));
     }
 
     QCOMPARE(loadInfoText(path), ErrorText);

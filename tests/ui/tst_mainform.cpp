@@ -110,18 +110,22 @@ private slots:
     void undoNeverLiftsTheLimit();
     void longStoredTimeIsShownWholeAndCanBeShortened();
     void countdownDrivesButtonsAndInputs();
+    void eachStateHasItsCaptions_data();
+    void eachStateHasItsCaptions();
     void enterStartsFromAnEditAndClicksAFocusedButton();
     void pickersFillTheirOwnEdit();
     void pickingTheSameFileSavesNothing();
     void rightClickStopsTheSound_data();
     void rightClickStopsTheSound();
     void expiryRunsTheTickedActions();
+    void expiryShowsTheEndBetweenRaisingAndTheActions();
     void expiryMessageIsPlainText();
     void expiryNotifiesUntilTheNextStart_data();
     void expiryNotifiesUntilTheNextStart();
     void expiryMessageFitsOnTheScreen_data();
     void expiryMessageFitsOnTheScreen();
     void layoutAndMenu();
+    void everyInputIsInTheTables();
     void groupBoxCaptionSitsInTheFrameLine_data();
     void groupBoxCaptionSitsInTheFrameLine();
     void programMenuShowsItsSeparatorLine();
@@ -463,6 +467,63 @@ void TestMainForm::countdownDrivesButtonsAndInputs()
     QVERIFY(w.EdStunden->isEnabled());
 }
 
+void TestMainForm::eachStateHasItsCaptions_data()
+{
+    // Presses: S = START/Stop, P = Pause/Weiter, T = one tick of a 2 s countdown,
+    // X = START with empty minutes (refused).
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<bool>("pauseEnabled");
+    QTest::addColumn<QString>("pauseCaption");
+    QTest::addColumn<QString>("startCaption");
+    QTest::addColumn<bool>("inputs");
+    QTest::newRow("before the first start") << "" << false << "Pause"
+                                            << "START" << true;
+    QTest::newRow("refused start") << "X" << false << "Pause"
+                                   << "START" << true;
+    QTest::newRow("running") << "S" << true << "Pause"
+                             << "Stop" << false;
+    QTest::newRow("paused") << "SP" << true << "Weiter"
+                            << "Stop" << false;
+    QTest::newRow("resumed") << "SPP" << true << "Pause"
+                             << "Stop" << false;
+    QTest::newRow("started again while paused") << "SPS" << true << "Pause"
+                                                << "Stop" << false;
+    QTest::newRow("stopped") << "SS" << false << "Pause"
+                             << "Start" << true;
+    QTest::newRow("expired") << "STT" << false << "Pause"
+                             << "Start" << true;
+}
+
+void TestMainForm::eachStateHasItsCaptions()
+{
+    QFETCH(QString, presses);
+    QFETCH(bool, pauseEnabled);
+    QFETCH(QString, pauseCaption);
+    QFETCH(QString, startCaption);
+    QFETCH(bool, inputs);
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.ChkSoundAbspielen->setChecked(false);
+    w.EdMinuten->setText("0");
+    w.EdSekunden->setText("2");
+    for (const QChar press : presses) {
+        switch (press.unicode()) {
+        case 'S': w.BtnStartClick(); break;
+        case 'P': w.BtnStopClick(); break;
+        case 'T': w.countdown().TimerTimer(); break;
+        case 'X':
+            w.EdMinuten->setText("");
+            guarded([&] { w.BtnStartClick(); });
+            break;
+        }
+    }
+    QCOMPARE(w.BtnStop->isEnabled(), pauseEnabled);
+    QCOMPARE(w.BtnStop->text(), pauseCaption);
+    QCOMPARE(w.BtnStart->text(), startCaption);
+    for (QWidget *input : std::initializer_list<QWidget *>{w.EdStunden, w.ChkSoundAbspielen, w.EdText, w.GrAktion})
+        QCOMPARE(input->isEnabled(), inputs);
+}
+
 void TestMainForm::enterStartsFromAnEditAndClicksAFocusedButton()
 {
     MainWindowFixture f;
@@ -583,6 +644,28 @@ void TestMainForm::expiryRunsTheTickedActions()
     QCOMPARE(shownTitle, QString("Informationen"));
     QCOMPARE(shownText, QString("Aufstehen!"));
     QCOMPARE(w.LaZeit->text(), QString("Der Timer ist abgelaufen!"));
+}
+
+void TestMainForm::expiryShowsTheEndBetweenRaisingAndTheActions()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+    w.EdMinuten->setText("0");
+    w.EdSoundAbspielen->setText("/klang/gong.wav");
+    w.BtnStartClick();
+
+    // What the window showed when it raised itself (its notification) and
+    // when the actions began (the sound).
+    auto look = [&w] {
+        return QStringList{w.LaZeit->text(), w.BtnStart->text(), w.EdText->isEnabled() ? "inputs" : "no inputs"};
+    };
+    QStringList atRaise, atActions;
+    f.notification.duringShow = [&] { atRaise = look(); };
+    f.sound.duringPlay = [&] { atActions = look(); };
+    w.countdown().TimerTimer();
+    QCOMPARE(atRaise, QStringList({"0 Std - 0 Min - 1 Sek", "Stop", "no inputs"}));
+    QCOMPARE(atActions, QStringList({"Der Timer ist abgelaufen!", "Start", "inputs"}));
 }
 
 void TestMainForm::expiryMessageIsPlainText()
@@ -758,6 +841,78 @@ void TestMainForm::layoutAndMenu()
         seen << current->objectName();
     }
     QCOMPARE(seen, expected); // BtnStop is disabled while idle and so is skipped
+}
+
+void TestMainForm::everyInputIsInTheTables()
+{
+    MainWindowFixture f;
+    TFrmMain &w = f.open();
+    w.show();
+
+    // One row for each expiry step, in the order the steps run.
+    QList<ExpiryStep> steps;
+    for (const ExpiryStepInputs &row : w.expiryStepInputs())
+        steps << row.step;
+    QCOMPARE(steps, QList<ExpiryStep>(std::begin(kExpirySteps), std::end(kExpirySteps)));
+
+    // Every check box and edit of the window is in a table, each once, and
+    // every text the expiry reads has its edit.
+    QList<QWidget *> listed;
+    QList<ExpiryText> texts;
+    for (const TimeInput &input : w.timeInputs())
+        listed << input.edit;
+    for (const ExpiryStepInputs &row : w.expiryStepInputs()) {
+        QVERIFY(w.GrAktion->isAncestorOf(row.box));
+        listed << row.box;
+        for (const ExpiryStepInputs::Edit &edit : row.edits) {
+            QVERIFY(w.GrAktion->isAncestorOf(edit.edit));
+            listed << edit.edit;
+            texts << edit.text;
+        }
+    }
+    QCOMPARE(
+        texts,
+        QList<ExpiryText>({ExpiryText::SoundFile, ExpiryText::Program, ExpiryText::Parameters, ExpiryText::Message}));
+    QList<QWidget *> inputs;
+    for (QWidget *input : w.findChildren<QCheckBox *>())
+        inputs << input;
+    for (QWidget *input : w.findChildren<QLineEdit *>())
+        inputs << input;
+    const auto byName = [](QWidget *a, QWidget *b) { return a->objectName() < b->objectName(); };
+    std::sort(inputs.begin(), inputs.end(), byName);
+    std::sort(listed.begin(), listed.end(), byName);
+    QCOMPARE(listed, inputs);
+
+    // The tab sequence goes through the steps' rows in their order, each
+    // row's controls together, then the time, then START.
+    const auto nextTabStop = [](QWidget *from) {
+        do
+            from = from->nextInFocusChain();
+        while (!(from->focusPolicy() & Qt::TabFocus) || !from->isEnabled() || !from->isVisible());
+        return from;
+    };
+    QWidget *next = w.expiryStepInputs().first().box;
+    for (const ExpiryStepInputs &row : w.expiryStepInputs()) {
+        QCOMPARE(next, static_cast<QWidget *>(row.box));
+        QList<QWidget *> controls{row.box};
+        for (const ExpiryStepInputs::Edit &edit : row.edits)
+            controls << edit.edit;
+        controls << row.companions;
+        QList<QWidget *> focusable;
+        for (QWidget *control : controls) {
+            if (control->focusPolicy() & Qt::TabFocus)
+                focusable << control;
+        }
+        while (focusable.removeOne(next))
+            next = nextTabStop(next);
+        if (!focusable.isEmpty())
+            QFAIL(qPrintable(focusable.first()->objectName() + " is not reached in its row"));
+    }
+    for (const TimeInput &input : w.timeInputs()) {
+        QCOMPARE(next, static_cast<QWidget *>(input.edit));
+        next = nextTabStop(next);
+    }
+    QCOMPARE(next, static_cast<QWidget *>(w.BtnStart));
 }
 
 namespace {

@@ -4,9 +4,11 @@
 // "slow-*"), a system bus that takes the connection and never answers, and
 // what a started program finds in its environment.
 
+#include "ArgumentRecorder.h"
 #include "PrivateBus.h"
 #include "RealMainWindow.h"
 #include "SinkCapture.h"
+#include "TemporaryOptionsFile.h"
 #include "TestSounds.h"
 
 #include "ui/ExceptionReport.h"
@@ -89,6 +91,7 @@ private:
     Clock::time_point startAndExpire(TFrmMain &w);
 
     QTemporaryDir m_dir;
+    TemporaryOptionsFile m_options;
     std::unique_ptr<PrivateBus> m_bus;
     QString m_recorder;
     QStringList m_reports;
@@ -109,7 +112,6 @@ void TestExpiryResilience::initTestCase()
     QString error;
     QVERIFY2(m_bus->start(&error), qPrintable(error));
     QVERIFY(writeRecorder());
-    OptionsFileName = m_dir.filePath("options.ini");
 }
 
 void TestExpiryResilience::init()
@@ -123,32 +125,19 @@ void TestExpiryResilience::cleanup()
 {
     setExceptionReporter({});
     QFile::remove(m_dir.filePath("arguments"));
-    QFile::remove(m_dir.filePath("environment"));
+    QFile::remove(ArgumentRecorder::environmentPath(m_dir.filePath("arguments")));
     QFile::remove(m_dir.filePath("bus/login1-calls"));
 }
 
 bool TestExpiryResilience::writeRecorder()
 {
-    // Its arguments one a line, and its environment NUL-separated.
     m_recorder = m_dir.filePath("recorder.sh");
-    const QByteArray dir = QFile::encodeName(m_dir.path());
-    const QByteArray script = "#!/bin/sh\nenv -0 > \"" + dir
-        + "/environment\"\n"
-          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-        + dir
-        + "/arguments.part\"\n"
-          "mv \""
-        + dir + "/arguments.part\" \"" + dir + "/arguments\"\n";
-    return TestSounds::writeFile(m_recorder, script)
-        && QFile::setPermissions(m_recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return ArgumentRecorder::write(m_recorder, m_dir.filePath("arguments"));
 }
 
 QStringList TestExpiryResilience::recordedArguments() const
 {
-    QFile file(m_dir.filePath("arguments"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    return ArgumentRecorder::readArguments(m_dir.filePath("arguments"));
 }
 
 void TestExpiryResilience::tickEverything(TFrmMain &w, const QString &soundFile)
@@ -312,10 +301,10 @@ void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
     w.ChkTextAusgeben->setChecked(false);
     startAndExpire(w);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("arguments")), 5000);
-    QVERIFY(QFile::exists(m_dir.filePath("environment")));
+    QVERIFY(QFile::exists(ArgumentRecorder::environmentPath(m_dir.filePath("arguments"))));
     QVERIFY(real.sound.isLoaded()); // the sound's backend was chosen before the program started
 
-    QFile file(m_dir.filePath("environment"));
+    QFile file(ArgumentRecorder::environmentPath(m_dir.filePath("arguments")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QStringList seen = QString::fromLocal8Bit(file.readAll()).split(QChar(0), Qt::SkipEmptyParts);
     // What the shell of the recorder adds by itself.
@@ -389,7 +378,7 @@ void TestExpiryResilience::goneSoundFilePlaysTheGongAndSaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(sink.heard(expired).audible, 3000);
     w.StopSound();
 
-    QVERIFY(real.notification.calls.contains(
+    QVERIFY(real.standIns.notification.calls.contains(
         QStringLiteral("show:Der Timer ist abgelaufen!|Zeit ist um\nDie Sounddatei \"%1\" wurde nicht gefunden; es "
                        "klingt der Gong.")
             .arg(gone)));

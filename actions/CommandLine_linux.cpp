@@ -1,4 +1,4 @@
-#include "actions/CommandLine.h"
+#include "actions/CommandLine_linux.h"
 
 QStringList splitWindowsCommandLine(const QString &parameters)
 {

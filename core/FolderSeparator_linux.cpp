@@ -1,0 +1,6 @@
+#include "core/FolderSeparator.h"
+
+bool isFolderSeparator(QChar c)
+{
+    return c == u'/'; // a name may hold "\\" and ":"
+}

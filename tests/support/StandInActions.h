@@ -1,0 +1,184 @@
+#pragma once
+// Stand-ins for the expiry's services and for the window's controls that the
+// expiry reads, for tests and benchmarks that must not play, shut down, start
+// or notify for real. Each notes what it was asked to do in its own list, and
+// all of them in one journal, so that a test can check the order across them
+// and a benchmark can ignore it.
+
+#include "actions/DesktopNotification.h"
+#include "actions/ExpirySequence.h"
+#include "actions/ProgramStart.h"
+#include "actions/Shutdown.h"
+#include "actions/SoundOutput.h"
+
+#include <QMap>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+// Where every stand-in of one set notes what happened, in order.
+struct Journal {
+    QStringList entries;
+};
+
+struct RecordingSound : SoundOutput {
+    QStringList calls;
+    Journal *journal = nullptr;
+    std::function<void()> duringPlay; // what else happens while the sound opens
+    void PlaySound(const QString &fileName) override
+    {
+        note("play:" + fileName);
+        if (duringPlay)
+            duringPlay();
+    }
+    void StopSound() override { note("stop"); }
+
+private:
+    void note(const QString &call)
+    {
+        calls << call;
+        if (journal)
+            journal->entries << call;
+    }
+};
+
+struct RecordingShutdown : ComputerShutdown {
+    QList<quint32> requests;
+    Journal *journal = nullptr;
+    bool ShutdownComputer(quint32 flags) override
+    {
+        requests << flags;
+        if (journal)
+            journal->entries << QStringLiteral("shutdown:%1").arg(flags);
+        return false; // a failure changes nothing
+    }
+};
+
+struct RecordingStarter : ProgramStarter {
+    QStringList calls;
+    Journal *journal = nullptr;
+    bool startProgram(const QString &file, const QString &parameters) override
+    {
+        calls << file + "|" + parameters;
+        if (journal)
+            journal->entries << "start:" + file + "|" + parameters;
+        return false;
+    }
+};
+
+struct RecordingNotification : DesktopNotification {
+    QStringList calls;
+    Journal *journal = nullptr;
+    std::function<void()> duringShow;
+    void show(const QString &summary, const QString &body) override
+    {
+        note("show:" + summary + "|" + body);
+        if (duringShow)
+            duringShow();
+    }
+    void withdraw() override { note("withdraw"); }
+    void withdrawAtExit() override { note("withdrawAtExit"); }
+
+private:
+    void note(const QString &call)
+    {
+        calls << call;
+        if (journal)
+            journal->entries << "notification " + call;
+    }
+};
+
+// The window's check boxes and edits as the expiry reads them: nothing
+// ticked, and the texts below, until a test says otherwise. Each read is
+// noted in the journal, when there is one.
+struct StandInControls : ExpiryControls {
+    QMap<ExpiryStep, bool> ticked;
+    QMap<ExpiryText, QString> texts{{ExpiryText::SoundFile, QStringLiteral("gong.wav")},
+                                    {ExpiryText::Program, QStringLiteral("prog")},
+                                    {ExpiryText::Parameters, QStringLiteral("params")},
+                                    {ExpiryText::Message, QStringLiteral("Zeit!")}};
+    Journal *journal = nullptr;
+
+    void tickAll()
+    {
+        for (ExpiryStep step : kExpirySteps)
+            ticked[step] = true;
+    }
+
+    void setWindowStateNormal() override { note(QStringLiteral("window normal")); }
+    bool isTicked(ExpiryStep step) const override
+    {
+        note(QStringLiteral("read %1 box").arg(name(step)));
+        return ticked.value(step);
+    }
+    QString text(ExpiryText edit) const override
+    {
+        note(QStringLiteral("read %1").arg(name(edit)));
+        return texts.value(edit);
+    }
+    void showInformation(const QString &text) override { note(QStringLiteral("information '%1'").arg(text)); }
+
+    static QString name(ExpiryStep step)
+    {
+        switch (step) {
+        case ExpiryStep::Sound: return QStringLiteral("sound");
+        case ExpiryStep::Restart: return QStringLiteral("restart");
+        case ExpiryStep::PowerOff: return QStringLiteral("power-off");
+        case ExpiryStep::Program: return QStringLiteral("program");
+        case ExpiryStep::Message: return QStringLiteral("message");
+        }
+        return {};
+    }
+    static QString name(ExpiryText edit)
+    {
+        switch (edit) {
+        case ExpiryText::SoundFile: return QStringLiteral("sound file");
+        case ExpiryText::Program: return QStringLiteral("program");
+        case ExpiryText::Parameters: return QStringLiteral("parameters");
+        case ExpiryText::Message: return QStringLiteral("message");
+        }
+        return {};
+    }
+
+private:
+    void note(const QString &what) const
+    {
+        if (journal)
+            journal->entries << what;
+    }
+};
+
+// Real services to use in place of the stand-ins; those left null stay stand-ins.
+struct RealServices {
+    SoundOutput *sound = nullptr;
+    ComputerShutdown *shutdown = nullptr;
+    ProgramStarter *programStarter = nullptr;
+};
+
+// One stand-in for each of the expiry's services, all noting into one journal.
+struct StandInExpiryServices {
+    Journal journal;
+    RecordingSound sound;
+    RecordingShutdown shutdown;
+    RecordingStarter starter;
+    RecordingNotification notification;
+
+    StandInExpiryServices()
+    {
+        sound.journal = &journal;
+        shutdown.journal = &journal;
+        starter.journal = &journal;
+        notification.journal = &journal;
+    }
+    StandInExpiryServices(const StandInExpiryServices &) = delete;
+    StandInExpiryServices &operator=(const StandInExpiryServices &) = delete;
+
+    ExpiryServices expiryServices(RealServices real = {})
+    {
+        return {.sound = real.sound ? *real.sound : sound,
+                .shutdown = real.shutdown ? *real.shutdown : shutdown,
+                .programStarter = real.programStarter ? *real.programStarter : starter,
+                .notification = notification};
+    }
+};
