@@ -4,14 +4,12 @@
 #include "actions/SoundLatency.h"
 #include "core/Exceptions.h"
 
-#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QThread>
 #include <QTimer>
@@ -27,11 +25,6 @@ bool isLoaded(QMediaPlayer::MediaStatus status)
 {
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
         || status == QMediaPlayer::BufferedMedia;
-}
-
-QString noAudioOutputReason()
-{
-    return QStringLiteral("Es ist keine Audioausgabe erreichbar (weder ein Soundserver noch eine Soundkarte)");
 }
 
 // Our own words for what a user can meet; the media stack's text only when
@@ -125,12 +118,6 @@ public:
         endWarmUp();
         if (!ensurePlayer()) {
             m_answer(request, QtSoundOutput::Outcome::NoBackend, QString(), false);
-            return;
-        }
-        // Without a sound server or sound card the media stack plays into
-        // nothing, silently: that is an error the user has to see.
-        if (QMediaDevices::audioOutputs().isEmpty()) {
-            m_answer(request, QtSoundOutput::Outcome::Failed, noAudioOutputReason(), true);
             return;
         }
         if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {

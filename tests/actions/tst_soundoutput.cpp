@@ -65,8 +65,6 @@ private slots:
     void secondSoundReplacesTheFirst();
     void skippedNameLeavesThePlayingSoundAlone();
 
-    void noAudioOutputIsASoundError();
-
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString tone(double frequencyHz, double lengthSeconds);
@@ -453,34 +451,6 @@ void TestSoundOutput::skippedNameLeavesThePlayingSoundAlone()
     const SinkCapture::Heard heard = sink.heard();
     QVERIFY2(qAbs(heard.audibleSeconds - 1.5) < 0.25,
              qPrintable(QStringLiteral("heard for %1 s").arg(heard.audibleSeconds)));
-}
-
-// ---- no sound server to play to --------------------------------------------
-
-void TestSoundOutput::noAudioOutputIsASoundError()
-{
-    REQUIRE_SINK();
-    // The sound server is gone: its socket leads nowhere, and there is no
-    // sound card. (Last in this file: the process's connection to the
-    // sound server is made once.)
-    const QByteArray server = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + path(QStringLiteral("no-server"))));
-    QtSoundOutput sound;
-    const QString file = tone(440, 0.5);
-    QString message;
-    try {
-        sound.PlaySound(file);
-    } catch (const EMCIDeviceError &e) {
-        message = e.message();
-    }
-    qputenv("PULSE_SERVER", server);
-    // Not a silent expiry: the error box, in our own words.
-    QCOMPARE(message,
-             QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: Es ist keine "
-                            "Audioausgabe erreichbar (weder ein Soundserver noch eine Soundkarte)")
-                 .arg(file));
-    QVERIFY(!sound.isStillLoading());
-    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
 }
 
 QTEST_MAIN(TestSoundOutput)
