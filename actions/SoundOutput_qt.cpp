@@ -16,7 +16,6 @@
 #include <QUrl>
 
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -124,10 +123,6 @@ public:
             m_answer(request, QtSoundOutput::Outcome::Failed, noAccessReason(), true);
             return;
         }
-        if (replayLoaded(path)) {
-            m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
-            return;
-        }
         load(request, path);
     }
 
@@ -139,28 +134,6 @@ public:
     }
 
 private:
-    // The file the player holds, as it was when it was loaded.
-    struct FileIdentity {
-        QString path;
-        quint64 inode = 0;
-        qint64 size = -1;
-        qint64 modifiedNs = 0;
-        bool operator==(const FileIdentity &) const = default;
-    };
-
-    static FileIdentity identify(const QString &path)
-    {
-        FileIdentity identity;
-        struct stat status { };
-        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-            return identity;
-        identity.path = path;
-        identity.inode = quint64(status.st_ino) ^ (quint64(status.st_dev) << 32);
-        identity.size = qint64(status.st_size);
-        identity.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        return identity;
-    }
-
     bool ensurePlayer()
     {
         if (m_player)
@@ -176,11 +149,7 @@ private:
     }
 
     // The file, its decoder and the sound server's stream are let go.
-    void release()
-    {
-        m_loaded = {};
-        m_player->setSource(QUrl());
-    }
+    void release() { m_player->setSource(QUrl()); }
 
     // After a failure the player's pipeline may still post that failure's
     // errors (a decoder that gives up late), which would reach the next file:
@@ -188,7 +157,6 @@ private:
     void discardPlayer()
     {
         m_load.reset();
-        m_loaded = {};
         m_player->stop();
         m_player.reset();
         m_audioOutput.reset();
@@ -233,22 +201,6 @@ private:
             release();
     }
 
-    // Each load builds a decoder and a stream at the sound server, with
-    // threads of their own, and each tear-down leaves a little memory behind
-    // in them: the same file, unchanged on disk, is played again as it is.
-    bool replayLoaded(const QString &path)
-    {
-        if (m_loaded.path.isEmpty() || identify(path) != m_loaded)
-            return false;
-        const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
-        if (!isLoaded(status) && status != QMediaPlayer::EndOfMedia)
-            return false;
-        m_player->stop();
-        m_player->setPosition(0);
-        m_player->play();
-        return true;
-    }
-
     void load(quint64 request, const QString &path)
     {
         // Read afresh: with no source in between, the player's pipeline is
@@ -256,16 +208,14 @@ private:
         // the new one.
         m_player->stop();
         release();
-        const FileIdentity identity = identify(path);
         m_load = std::make_unique<QObject>();
         QObject *receiver = m_load.get();
         QMediaPlayer *player = m_player.get();
-        auto finished = [this, request, identity, player](bool loaded, const QString &reason) {
+        auto finished = [this, request, player](bool loaded, const QString &reason) {
             if (!m_load || player != m_player.get())
                 return;
             m_load.reset(); // also cuts these connections
             if (loaded) {
-                m_loaded = identity;
                 if (m_current == request)
                     m_player->play();
                 m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
@@ -307,7 +257,6 @@ private:
     // cuts its connections to the player, which outlives them.
     std::unique_ptr<QObject> m_warmUp;
     std::unique_ptr<QObject> m_load;
-    FileIdentity m_loaded;
     quint64 m_current = 0; // the request that may play; 0 after a stop
 };
 
