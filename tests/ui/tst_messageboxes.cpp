@@ -145,8 +145,14 @@ void TestMessageBoxes::titleIsShownWhole()
     withBox(kind, text, [&](QMessageBox *box) {
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QVERIFY(QTest::qWaitForWindowActive(box)); // openbox gives a new window the focus
-        QTRY_VERIFY_WITH_TIMEOUT(box->frameGeometry().top() < box->geometry().top(), 10000); // framed
-        QTest::qWait(300);                                                                   // and drawn
+        // Qt reads the frame's size again only at a ConfigureNotify; under load the
+        // last one can come before openbox has framed the box, so move it a pixel to
+        // get another.
+        const auto framed = [box] { return box->frameGeometry().top() < box->geometry().top(); };
+        for (int nudge = 0; nudge < 10 && !QTest::qWaitFor(framed, 1000); ++nudge)
+            box->move(box->pos() + QPoint(nudge % 2 ? -1 : 1, 0));
+        QVERIFY(framed());
+        QTest::qWait(300); // and drawn
         inkAsShown = inkOf(titleBar(box));
         // The same title bar with room to spare: a title cut short there
         // would show less ink than this.
