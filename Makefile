@@ -8,7 +8,7 @@ BUILD   ?= build
 JOBS    ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: format all deps deps-program configure configure-program build program run test bench clean install uninstall package deb fuzz test-sanitize
+.PHONY: format all deps deps-program configure configure-program build program run test bench clean install uninstall package deb fuzz test-sanitize test-tsan
 
 all: build
 
@@ -55,6 +55,24 @@ test-sanitize: deps
 	@cmake --build build-sanitize -j$(JOBS)
 	@$(SANITIZE_ENV) bash scripts/run-tests build-sanitize
 
+# The expiry soak (tst_expirysoak: START -> expiry cycles through the real
+# window, sound module and notification) built with ThreadSanitizer, to find
+# races between the window's thread and the media and bus threads. GStreamer,
+# PulseAudio, GLib and Qt are not instrumented; scripts/tsan.supp is where a
+# report from their insides would be suppressed, with its reason. The test
+# starts helper processes (the private bus, gdb) from a threaded process,
+# which TSan allows with die_after_fork=0.
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+TSAN_CYCLES ?= 150
+
+test-tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(TSAN_FLAGS)" >/dev/null
+	@cmake --build build-tsan -j$(JOBS) --target tst_expirysoak lumbo-sound
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
+		LUMBO_SOAK_CYCLES=$(TSAN_CYCLES) QT_QPA_PLATFORM=offscreen \
+		bash scripts/with-test-services ctest --test-dir build-tsan --output-on-failure -R '^tst_expirysoak$$'
+
 # libFuzzer targets (clang) for the options file, the integer syntax and the
 # Info window's text, each run for FUZZ_SECONDS, one after another; see tests/fuzz/.
 FUZZ_SECONDS ?= 60
@@ -95,4 +113,4 @@ package: build
 	@cmake --build $(BUILD) --target package
 
 clean:
-	rm -rf $(BUILD) build-release build-fuzz build-sanitize
+	rm -rf $(BUILD) build-release build-fuzz build-sanitize build-tsan

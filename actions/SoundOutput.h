@@ -26,6 +26,13 @@ public:
     // that it is heard on time. Failures are silent: PlaySound reports them.
     virtual void PrepareSound() { }
     virtual void setLateFailureHandler(SoundFailureHandler handler) { m_lateFailure = std::move(handler); }
+    // The sound that PlaySound plays instead of the named one because that
+    // file is gone (the program's own gong); empty when it plays as named.
+    virtual QString replacementFor(const QString &fileName) const
+    {
+        (void)fileName;
+        return QString();
+    }
 
 protected:
     SoundFailureHandler m_lateFailure;
@@ -37,6 +44,12 @@ protected:
 inline bool isPlayableSoundFile(const QString &fileName)
 {
     return !fileName.isEmpty() && QFileInfo(fileName).isFile();
+}
+
+// What the expiry's notification says when the gong sounds for a file that is gone.
+inline QString missingSoundNote(const QString &fileName)
+{
+    return QStringLiteral("Die Sounddatei \"%1\" wurde nicht gefunden; es klingt der Gong.").arg(fileName);
 }
 
 // The text of EMCIDeviceError for a sound that cannot be played.

@@ -4,6 +4,8 @@
 #include "core/ProgramFiles.h"
 #include "core/Exceptions.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 SoundOutputLoader::SoundOutputLoader(QString modulePath) : m_modulePath(std::move(modulePath))
@@ -23,7 +25,14 @@ SoundOutput *SoundOutputLoader::output(QString *error)
         QLibrary module(m_modulePath);
         auto create = reinterpret_cast<CreateSoundOutputFunction>(module.resolve(CreateSoundOutputSymbol));
         if (!create) {
-            *error = module.errorString();
+            // The loader's own text is English and technical; the user needs
+            // to know which file is wrong.
+            const QString name = QDir::toNativeSeparators(m_modulePath);
+            *error = QFileInfo::exists(m_modulePath)
+                ? QStringLiteral("Das Soundmodul \"%1\" kann nicht geladen werden; es ist beschädigt oder gehört "
+                                 "nicht zu diesem Programm")
+                      .arg(name)
+                : QStringLiteral("Das Soundmodul \"%1\" fehlt; bitte das Programm neu installieren").arg(name);
             return nullptr;
         }
         m_output.reset(create());
@@ -39,8 +48,19 @@ void SoundOutputLoader::setLateFailureHandler(SoundFailureHandler handler)
         m_output->setLateFailureHandler(m_lateFailure);
 }
 
-void SoundOutputLoader::PlaySound(const QString &fileName)
+QString SoundOutputLoader::replacementFor(const QString &fileName) const
 {
+    // Only a name that finds nothing at all: an empty name, a folder or a
+    // device is still skipped.
+    if (fileName.isEmpty() || QFileInfo::exists(fileName) || !isPlayableSoundFile(m_replacement))
+        return QString();
+    return m_replacement;
+}
+
+void SoundOutputLoader::PlaySound(const QString &named)
+{
+    const QString replacement = replacementFor(named);
+    const QString &fileName = replacement.isEmpty() ? named : replacement;
     // A file that would be skipped anyway is no reason to load anything.
     if (!isPlayableSoundFile(fileName))
         return;

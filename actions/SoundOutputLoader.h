@@ -25,6 +25,11 @@ public:
     // is reported by the PlaySound that follows.
     void PrepareSound() override;
     void setLateFailureHandler(SoundFailureHandler handler) override;
+    // A sound file that does not exist at all (moved with the program's
+    // folder, or deleted) is replaced by this one, when it exists; by
+    // default nothing replaces it and it is skipped.
+    void setReplacementSound(const QString &fileName) { m_replacement = fileName; }
+    QString replacementFor(const QString &fileName) const override;
 
     bool isLoaded() const { return m_output != nullptr; }
 
@@ -36,5 +41,6 @@ private:
     SoundOutput *output(QString *error);
 
     QString m_modulePath;
+    QString m_replacement;
     std::unique_ptr<SoundOutput> m_output;
 };

@@ -8,10 +8,15 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +24,26 @@ bool isLoaded(QMediaPlayer::MediaStatus status)
 {
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
         || status == QMediaPlayer::BufferedMedia;
+}
+
+// Our own words for what a user can meet; the media stack's text only when
+// none of them fits.
+QString failureReason(QMediaPlayer::Error error, const QString &systemText)
+{
+    if (error == QMediaPlayer::FormatError || systemText.contains(u"determine type of stream")
+        || systemText.contains(u"not supported") || systemText.contains(u"No decoder"))
+        return QStringLiteral("Das Format der Datei ist unbekannt oder wird nicht unterstützt");
+    if (error == QMediaPlayer::AccessDeniedError)
+        return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
+    if (error == QMediaPlayer::ResourceError || systemText.contains(u"data stream error")
+        || systemText.contains(u"decode") || systemText.contains(u"demux"))
+        return QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+    return systemText;
+}
+
+QString noAccessReason()
+{
+    return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
 }
 
 QString noBackendReason()
@@ -54,206 +79,310 @@ QByteArray silentWav()
 
 } // namespace
 
+// The media player and all that talks to it, on the sound thread. It is made
+// once and given each file in turn.
+//
+// Why a thread of its own: Qt's GStreamer player, given a file, seeks in it
+// while holding its pipeline's state lock, and the decoder's thread, meanwhile
+// announcing its first output, waits for that lock while holding the lock the
+// seek needs. Neither goes on. On the window's thread that froze the window
+// for good; here it costs at most the sound of one expiry.
+class SoundThreadPlayer : public QObject {
+public:
+    using Answer = std::function<void(quint64 request, QtSoundOutput::Outcome, const QString &reason, bool hasPlayer)>;
+
+    explicit SoundThreadPlayer(Answer answer) : m_answer(std::move(answer)), m_silence(this) { }
+    ~SoundThreadPlayer() override
+    {
+        m_warmUp.reset();
+        m_load.reset();
+        if (m_player)
+            m_player->stop();
+        m_player.reset(); // before the output it plays into
+        m_audioOutput.reset();
+    }
+
+    void prepare()
+    {
+        if (!ensurePlayer())
+            return;
+        if (!m_warmedUp && !m_warmUp)
+            warmUp();
+    }
+
+    void play(quint64 request, const QString &path)
+    {
+        m_current = request;
+        m_load.reset();
+        endWarmUp();
+        if (!ensurePlayer()) {
+            m_answer(request, QtSoundOutput::Outcome::NoBackend, QString(), false);
+            return;
+        }
+        if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
+            m_answer(request, QtSoundOutput::Outcome::Failed, noAccessReason(), true);
+            return;
+        }
+        load(request, path);
+    }
+
+    void stop()
+    {
+        m_current = 0; // a sound still loading stays silent
+        if (m_player)
+            m_player->stop();
+    }
+
+private:
+    bool ensurePlayer()
+    {
+        if (m_player)
+            return true;
+        // The player first: it starts the backend, whose audio sinks can then
+        // be tuned. The process's first one chooses the backend.
+        if (!withChosenMediaBackend([this] { m_player = std::make_unique<QMediaPlayer>(); }))
+            return false;
+        makeSoundLatency()->shortenSoundLatency();
+        m_audioOutput = std::make_unique<QAudioOutput>();
+        m_player->setAudioOutput(m_audioOutput.get());
+        return true;
+    }
+
+    // The file, its decoder and the sound server's stream are let go.
+    void release() { m_player->setSource(QUrl()); }
+
+    // After a failure the player's pipeline may still post that failure's
+    // errors (a decoder that gives up late), which would reach the next file:
+    // a player that failed is replaced (the backend and its plugins stay loaded).
+    void discardPlayer()
+    {
+        m_load.reset();
+        m_player->stop();
+        m_player.reset();
+        m_audioOutput.reset();
+    }
+
+    // The first sound of a process also loads the decoding and output plugins
+    // and connects to the sound server. Loading a silent sound from memory,
+    // never played, does that ahead, without opening the user's file. Once is
+    // enough: the plugins stay loaded.
+    void warmUp()
+    {
+        m_warmUp = std::make_unique<QObject>();
+        QObject *receiver = m_warmUp.get();
+        // Ended from the event loop, not from inside the player's signal.
+        const auto done = [this, receiver] {
+            QMetaObject::invokeMethod(
+                receiver, [this] { endWarmUp(); }, Qt::QueuedConnection);
+        };
+        QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, receiver,
+                         [done](QMediaPlayer::MediaStatus status) {
+                             if (isLoaded(status) || status == QMediaPlayer::InvalidMedia)
+                                 done();
+                         });
+        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, receiver, done);
+        QTimer::singleShot(QtSoundOutput::DefaultOpenTimeoutMs, receiver, [this] { endWarmUp(); });
+        if (!m_silence.isOpen()) {
+            m_silence.setData(silentWav());
+            m_silence.open(QIODevice::ReadOnly);
+        }
+        m_silence.seek(0);
+        m_player->setSourceDevice(&m_silence, QUrl(QStringLiteral("silence.wav")));
+    }
+
+    void endWarmUp()
+    {
+        if (!m_warmUp)
+            return;
+        m_warmUp.reset();
+        m_warmedUp = true;
+        // The silence has done its part; nothing of it stays open.
+        if (m_player && m_player->sourceDevice() == &m_silence)
+            release();
+    }
+
+    void load(quint64 request, const QString &path)
+    {
+        // Read afresh: with no source in between, the player's pipeline is
+        // emptied, and nothing of the last sound (such as its end) can reach
+        // the new one.
+        m_player->stop();
+        release();
+        m_load = std::make_unique<QObject>();
+        QObject *receiver = m_load.get();
+        QMediaPlayer *player = m_player.get();
+        auto finished = [this, request, player](bool loaded, const QString &reason) {
+            if (!m_load || player != m_player.get())
+                return;
+            m_load.reset(); // also cuts these connections
+            if (loaded) {
+                if (m_current == request)
+                    m_player->play();
+                m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
+                return;
+            }
+            m_player->stop();
+            // Replaced from the event loop, not from inside its own signal.
+            QMetaObject::invokeMethod(
+                this,
+                [this, player] {
+                    if (player == m_player.get())
+                        discardPlayer();
+                },
+                Qt::QueuedConnection);
+            m_answer(request, QtSoundOutput::Outcome::Failed, reason, false);
+        };
+        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, receiver,
+                         [player, finished](QMediaPlayer::MediaStatus status) {
+                             if (isLoaded(status))
+                                 finished(true, QString());
+                             else if (status == QMediaPlayer::InvalidMedia)
+                                 finished(false, failureReason(player->error(), player->errorString()));
+                         });
+        QObject::connect(player, &QMediaPlayer::errorOccurred, receiver,
+                         [finished](QMediaPlayer::Error error, const QString &text) {
+                             finished(false, failureReason(error, text));
+                         });
+        player->setSource(QUrl::fromLocalFile(path));
+        if (m_load && isLoaded(player->mediaStatus()))
+            finished(true, QString());
+    }
+
+    Answer m_answer;
+    std::unique_ptr<QAudioOutput> m_audioOutput;
+    std::unique_ptr<QMediaPlayer> m_player;
+    QBuffer m_silence; // a child, so that it moves to the sound thread with its parent
+    bool m_warmedUp = false;
+    // The receivers of the warm-up's and of a load's signals: deleting one
+    // cuts its connections to the player, which outlives them.
+    std::unique_ptr<QObject> m_warmUp;
+    std::unique_ptr<QObject> m_load;
+    quint64 m_current = 0; // the request that may play; 0 after a stop
+};
+
 QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs)
 { }
 
 QtSoundOutput::~QtSoundOutput()
 {
-    endWarmUp();
-    discardPlayer();
-}
-
-void QtSoundOutput::discardPlayer()
-{
-    m_stillLoading = false;
-    m_playerIsFresh = false;
-    if (m_player)
-        m_player->stop();
-    m_player.reset(); // before the output it plays into
-    m_audioOutput.reset();
-}
-
-void QtSoundOutput::ensurePlayer()
-{
-    if (m_player)
+    if (!m_thread)
         return;
-    // The player first: it starts the backend, whose audio sinks can then be
-    // tuned. The process's first one chooses the backend.
-    static bool backendMade = false;
-    if (!backendMade) {
-        if (!withChosenMediaBackend([this] { m_player = std::make_unique<QMediaPlayer>(); }))
-            return;
-        backendMade = true;
-    } else {
-        m_player = std::make_unique<QMediaPlayer>();
+    {
+        // Answers still to come are dropped.
+        std::lock_guard lock(m_answerTarget->mutex);
+        m_answerTarget->receiver = nullptr;
     }
-    makeSoundLatency()->shortenSoundLatency();
-    m_audioOutput = std::make_unique<QAudioOutput>();
-    m_player->setAudioOutput(m_audioOutput.get());
-    m_playerIsFresh = true;
+    m_answers.reset();
+    // The player goes on its own thread, and the thread ends. A thread stuck
+    // in the media stack is left behind rather than waited for.
+    SoundThreadPlayer *player = m_player;
+    QMetaObject::invokeMethod(
+        player,
+        [player] {
+            delete player;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    if (!m_thread->wait(2000))
+        (void)m_thread.release();
+}
+
+void QtSoundOutput::startThread()
+{
+    if (m_thread)
+        return;
+    m_answers = std::make_unique<QObject>();
+    m_answerTarget = std::make_shared<AnswerTarget>();
+    m_answerTarget->receiver = m_answers.get();
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("sound"));
+    m_thread->start();
+    m_player = new SoundThreadPlayer([target = m_answerTarget, this](quint64 request, Outcome outcome,
+                                                                     const QString &reason, bool hasPlayer) {
+        std::lock_guard lock(target->mutex);
+        if (target->receiver) {
+            QMetaObject::invokeMethod(
+                target->receiver, [=, this] { answered(request, outcome, reason, hasPlayer); }, Qt::QueuedConnection);
+        }
+    });
+    m_player->moveToThread(m_thread.get());
+}
+
+void QtSoundOutput::onSoundThread(std::function<void(SoundThreadPlayer &)> request)
+{
+    SoundThreadPlayer *player = m_player;
+    QMetaObject::invokeMethod(
+        player, [player, request = std::move(request)] { request(*player); }, Qt::QueuedConnection);
+}
+
+void QtSoundOutput::answered(quint64 request, Outcome outcome, const QString &reason, bool hasPlayer)
+{
+    m_hasPlayer = hasPlayer;
+    if (request == m_awaited && m_wait) {
+        m_gotAnswer = true;
+        m_outcome = outcome;
+        m_reason = reason;
+        m_wait->quit();
+        return;
+    }
+    if (request != m_stillLoadingRequest || !m_stillLoading)
+        return; // stopped, or replaced by a newer sound
+    m_stillLoading = false;
+    if (outcome == Outcome::Playing || !m_lateFailure)
+        return;
+    m_lateFailure(cannotPlaySoundMessage(m_stillLoadingFile,
+                                         reason.isEmpty() ? QStringLiteral("Unbekannter Fehler-Code") : reason));
 }
 
 void QtSoundOutput::PrepareSound()
 {
-    // A player left from an earlier sound may still deliver that sound's end
-    // against a new file; only a fresh one is kept ready.
-    if (m_player && m_playerIsFresh)
-        return;
-    discardPlayer();
-    ensurePlayer();
-    if (m_player)
-        warmUp();
-}
-
-// The first sound of a process also loads the decoding and output plugins and
-// connects to the sound server. A silent sound from memory, loaded by a player
-// of its own and never played, does that ahead, without opening the user's file.
-void QtSoundOutput::warmUp()
-{
-    if (m_warmUp)
-        return;
-    auto *player = new QMediaPlayer;
-    auto *output = new QAudioOutput(player);
-    player->setAudioOutput(output);
-    auto *silence = new QBuffer(player);
-    silence->setData(silentWav());
-    silence->open(QIODevice::ReadOnly);
-    const auto done = [player] { player->deleteLater(); };
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [done](QMediaPlayer::MediaStatus status) {
-        if (isLoaded(status) || status == QMediaPlayer::InvalidMedia)
-            done();
-    });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player, done);
-    QTimer::singleShot(m_openTimeoutMs, player, done);
-    m_warmUp = player;
-    player->setSourceDevice(silence, QUrl(QStringLiteral("silence.wav")));
-}
-
-void QtSoundOutput::endWarmUp()
-{
-    delete m_warmUp.data();
-}
-
-bool QtSoundOutput::openAndWait(const QString &fileName)
-{
-    QEventLoop loop;
-    bool loaded = false;
-    bool failed = false;
-    QString firstError;
-
-    auto fail = [&](const QString &text) {
-        if (firstError.isEmpty())
-            firstError = text;
-        failed = true;
-        loop.quit();
-    };
-    auto onStatus = [&](QMediaPlayer::MediaStatus status) {
-        if (isLoaded(status)) {
-            loaded = true;
-            loop.quit();
-        } else if (status == QMediaPlayer::InvalidMedia) {
-            fail(m_player->errorString());
-        }
-    };
-
-    const QMetaObject::Connection onError = QObject::connect(
-        m_player.get(), &QMediaPlayer::errorOccurred, &loop,
-        [&](QMediaPlayer::Error, const QString &text) { fail(text); });
-    const QMetaObject::Connection onStatusChange = QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged,
-                                                                    &loop, onStatus);
-
-    m_playerIsFresh = false;
-    m_player->setSource(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
-    if (!loaded && !failed)
-        onStatus(m_player->mediaStatus());
-
-    if (!loaded && !failed) {
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        deadline.start(m_openTimeoutMs);
-        // A click must not re-enter the window while the expiry is under way.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    QObject::disconnect(onError);
-    QObject::disconnect(onStatusChange);
-
-    if (loaded && !failed)
-        return true;
-    if (!failed)
-        return false; // still loading: a slow disk or a network share
-    // Nothing stays open after a failure.
-    discardPlayer();
-    if (firstError.isEmpty())
-        firstError = QStringLiteral("Unbekannter Fehler-Code");
-    throw EMCIDeviceError(cannotPlaySoundMessage(fileName, firstError));
-}
-
-void QtSoundOutput::playWhenLoaded(const QString &fileName)
-{
-    m_stillLoading = true;
-    QMediaPlayer *player = m_player.get();
-    auto failLate = [this, player, fileName](const QString &reason) {
-        if (!m_stillLoading || player != m_player.get())
-            return;
-        m_stillLoading = false;
-        player->stop();
-        const QString message = cannotPlaySoundMessage(
-            fileName, reason.isEmpty() ? QStringLiteral("Unbekannter Fehler-Code") : reason);
-        // Reported from the event loop, not from inside the player's signal.
-        if (m_lateFailure) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handler = m_lateFailure, message] { handler(message); },
-                Qt::QueuedConnection);
-        }
-    };
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
-                     [this, player, failLate](QMediaPlayer::MediaStatus status) {
-                         if (!m_stillLoading || player != m_player.get())
-                             return;
-                         if (isLoaded(status)) {
-                             m_stillLoading = false;
-                             player->play();
-                         } else if (status == QMediaPlayer::InvalidMedia) {
-                             failLate(player->errorString());
-                         }
-                     });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player,
-                     [failLate](QMediaPlayer::Error, const QString &text) { failLate(text); });
-    if (isLoaded(player->mediaStatus())) { // loaded just as the wait ended
-        m_stillLoading = false;
-        player->play();
-    }
+    startThread();
+    onSoundThread([](SoundThreadPlayer &player) { player.prepare(); });
 }
 
 void QtSoundOutput::PlaySound(const QString &fileName)
 {
     if (!isPlayableSoundFile(fileName))
         return;
-    // One sound at most: the previous one goes first, player and all. A player
-    // that is given a new file may still deliver the old pipeline's end of
-    // stream against it and stop the new sound before a sample is heard; a
-    // fresh player (a few milliseconds once the backend is loaded) cannot.
-    endWarmUp(); // it has done its part, or it is too late for it
-    // A player made ready by PrepareSound has had no file yet and is used.
-    if (!m_playerIsFresh)
-        discardPlayer();
-    ensurePlayer();
-    if (!m_player)
-        throw EMCIDeviceError(cannotPlaySoundMessage(fileName, noBackendReason()));
-    if (openAndWait(fileName))
-        m_player->play();
-    else
-        playWhenLoaded(fileName);
+    startThread();
+    // One sound at most: a sound still loading makes way for this one.
+    m_stillLoading = false;
+    const quint64 request = ++m_lastRequest;
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    onSoundThread([request, path](SoundThreadPlayer &player) { player.play(request, path); });
+
+    m_awaited = request;
+    m_gotAnswer = false;
+    {
+        QEventLoop loop;
+        m_wait = &loop;
+        QTimer::singleShot(m_openTimeoutMs, &loop, &QEventLoop::quit);
+        // A click must not re-enter the window while the expiry is under way.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_wait = nullptr;
+    }
+    m_awaited = 0;
+    if (!m_gotAnswer) {
+        // Still loading (a slow disk, a network share, a media stack that
+        // does not answer): it plays when it has loaded, and a failure then
+        // goes to the late-failure handler.
+        m_stillLoading = true;
+        m_stillLoadingRequest = request;
+        m_stillLoadingFile = fileName;
+        return;
+    }
+    switch (m_outcome) {
+    case Outcome::Playing: return;
+    case Outcome::NoBackend: throw EMCIDeviceError(cannotPlaySoundMessage(fileName, noBackendReason()));
+    case Outcome::Failed:
+        throw EMCIDeviceError(cannotPlaySoundMessage(
+            fileName, m_reason.isEmpty() ? QStringLiteral("Unbekannter Fehler-Code") : m_reason));
+    }
 }
 
 void QtSoundOutput::StopSound()
 {
-    try {
-        m_stillLoading = false; // a sound stopped while loading stays silent
-        if (m_player)
-            m_player->stop();
-    } catch (...) {
-        // A stop is never worth a message.
-    }
+    m_stillLoading = false; // a sound stopped while loading stays silent
+    if (m_thread)
+        onSoundThread([](SoundThreadPlayer &player) { player.stop(); });
 }

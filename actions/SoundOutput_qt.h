@@ -1,17 +1,24 @@
 #pragma once
-// The sound output on Qt Multimedia (GStreamer backend): at most one media
-// player, made by PrepareSound or PlaySound and never before. The program
-// itself does not link it: it lives in the sound module (SoundModule.cpp),
-// which SoundOutputLoader loads when a sound is first due.
+// The sound output on Qt Multimedia (GStreamer backend). The media player
+// lives on a thread of its own, the sound thread, made by the first
+// PrepareSound or PlaySound: the window's thread only hands it requests and
+// waits for its answers in an event loop, with a time limit, so it never
+// waits for a lock that the media threads hold. The program itself does not
+// link this: it lives in the sound module (SoundModule.cpp), which
+// SoundOutputLoader loads when a sound is first due.
 
 #include "actions/SoundOutput.h"
 
-#include <QPointer>
 #include <QString>
-#include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QEventLoop;
+class QObject;
+class QThread;
+class SoundThreadPlayer;
 
 class QtSoundOutput : public SoundOutput {
 public:
@@ -26,28 +33,44 @@ public:
     void StopSound() override;
     void PrepareSound() override;
 
-    // Whether a player exists: each playable PlaySound uses a fresh one (the
-    // first of them loads the media backend); a file that fails to open leaves none.
-    bool hasPlayer() const { return m_player != nullptr; }
+    // Whether the media player exists: the first PrepareSound, or PlaySound
+    // of a playable file, makes it (and loads the media backend); it stays,
+    // unless a file fails to open in it.
+    bool hasPlayer() const { return m_hasPlayer; }
     // Whether a file that PlaySound gave up waiting for is still loading.
     bool isStillLoading() const { return m_stillLoading; }
 
+    // What the sound thread answers to a request to play.
+    enum class Outcome { Playing, Failed, NoBackend };
+
 private:
-    void ensurePlayer();
-    void discardPlayer();
-    void warmUp();
-    void endWarmUp();
-    // True when the file has loaded, false when it is still loading; throws
-    // EMCIDeviceError when it failed.
-    bool openAndWait(const QString &fileName);
-    void playWhenLoaded(const QString &fileName);
+    void startThread();
+    // Runs on the sound thread.
+    void onSoundThread(std::function<void(SoundThreadPlayer &)> request);
+    // Runs on the caller's thread with the sound thread's answer.
+    void answered(quint64 request, Outcome outcome, const QString &reason, bool hasPlayer);
 
     int m_openTimeoutMs;
-    std::unique_ptr<QAudioOutput> m_audioOutput;
-    std::unique_ptr<QMediaPlayer> m_player;
-    bool m_playerIsFresh = false; // made, and no file given to it yet
+    std::unique_ptr<QThread> m_thread;
+    SoundThreadPlayer *m_player = nullptr; // lives on m_thread
+    // Receives the answers on the caller's thread; deleting it drops those
+    // still to come.
+    std::unique_ptr<QObject> m_answers;
+    // The sound thread reaches m_answers through this, as long as it exists.
+    struct AnswerTarget {
+        std::mutex mutex;
+        QObject *receiver = nullptr;
+    };
+    std::shared_ptr<AnswerTarget> m_answerTarget;
+
+    quint64 m_lastRequest = 0;
+    quint64 m_awaited = 0;        // the request PlaySound waits for
+    QEventLoop *m_wait = nullptr; // while it waits
+    bool m_gotAnswer = false;
+    Outcome m_outcome = Outcome::Playing;
+    QString m_reason;
+    quint64 m_stillLoadingRequest = 0;
+    QString m_stillLoadingFile;
     bool m_stillLoading = false;
-    // A player of its own that loads a silent sound from memory while the
-    // countdown runs, and goes when it has loaded (or at the first sound).
-    QPointer<QMediaPlayer> m_warmUp;
+    bool m_hasPlayer = false;
 };

@@ -80,6 +80,7 @@ int runLumboTimer(QApplication &app)
     {
         // Declared first so that it outlives the window and releases its sound last.
         SoundOutputLoader sound(SoundOutputLoader::defaultModulePath());
+        sound.setReplacementSound(TFrmMain::defaultSoundFile()); // the program's own gong
         const auto shutdown = makeComputerShutdown();
         const auto programStarter = makeProgramStarter();
         OpenFileDialog fileDialog;

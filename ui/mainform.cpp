@@ -463,11 +463,16 @@ void TFrmMain::runExpirySteps()
     // 4. and a notification says why. It stays until the next START. A click
     //    on it brings the window; "Ton aus" stops the sound due now, as a
     //    right click does.
+    QString body = isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString();
+    // A sound file that is gone is replaced by the gong; the user learns why.
+    const bool soundReplaced = isTicked(ExpiryStep::Sound)
+        && !m_services.expiry.sound.replacementFor(text(ExpiryText::SoundFile)).isEmpty();
+    if (soundReplaced)
+        body += (body.isEmpty() ? QString() : QStringLiteral("\n")) + missingSoundNote(text(ExpiryText::SoundFile));
     QStringList actions{QStringLiteral("default"), QStringLiteral("Timer anzeigen")};
-    if (isTicked(ExpiryStep::Sound) && isPlayableSoundFile(text(ExpiryText::SoundFile)))
+    if (isTicked(ExpiryStep::Sound) && (soundReplaced || isPlayableSoundFile(text(ExpiryText::SoundFile))))
         actions << QStringLiteral("stop-sound") << QStringLiteral("Ton aus");
-    m_services.expiry.notification.showWithActions(
-        kExpiredText, isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString(), actions);
+    m_services.expiry.notification.showWithActions(kExpiredText, body, actions);
     // 5. The end on the screen: the display, the buttons, the inputs usable again.
     LaZeit->setText(kExpiredText);
     showCountdownState(Countdown::State::Idle);

@@ -190,6 +190,10 @@ void TestSoundOutput::playsTheShippedGong()
 void TestSoundOutput::refusesWhatItCannotPlay_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    const QString unknownFormat = QStringLiteral("Das Format der Datei ist unbekannt oder wird nicht unterstützt");
+    const QString damaged = QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+    const QString noAccess = QStringLiteral("Auf die Datei besteht kein Lesezugriff");
 
     QByteArray noise(64 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(4711);
@@ -211,18 +215,27 @@ void TestSoundOutput::refusesWhatItCannotPlay_data()
     QVERIFY(sparse.resize(qint64(2) << 30));
     sparse.close();
 
-    QTest::newRow("text renamed .wav") << path(QStringLiteral("text.wav"));
-    QTest::newRow("random bytes .mp3") << path(QStringLiteral("noise.mp3"));
-    QTest::newRow("random bytes .wma") << path(QStringLiteral("noise.wma"));
-    QTest::newRow("zero-length .wav") << path(QStringLiteral("empty.wav"));
-    QTest::newRow("WAV cut in its header") << path(QStringLiteral("truncated.wav"));
-    QTest::newRow("2 GB of zero bytes .wav") << path(QStringLiteral("sparse.wav"));
+    // A sound the user may not read.
+    const QString locked = path(QStringLiteral("locked.wav"));
+    QVERIFY(TestSounds::writeToneWav(locked, 440, 0.5));
+    QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner));
+
+    QTest::newRow("text renamed .wav") << path(QStringLiteral("text.wav")) << unknownFormat;
+    QTest::newRow("random bytes .mp3") << path(QStringLiteral("noise.mp3")) << unknownFormat;
+    QTest::newRow("random bytes .wma") << path(QStringLiteral("noise.wma")) << unknownFormat;
+    QTest::newRow("zero-length .wav") << path(QStringLiteral("empty.wav")) << damaged;
+    QTest::newRow("WAV cut in its header") << path(QStringLiteral("truncated.wav")) << damaged;
+    QTest::newRow("2 GB of zero bytes .wav") << path(QStringLiteral("sparse.wav")) << unknownFormat;
+    QTest::newRow("no read permission") << locked << noAccess;
 }
 
 void TestSoundOutput::refusesWhatItCannotPlay()
 {
     REQUIRE_SINK();
     QFETCH(QString, name);
+    QFETCH(QString, reason);
+    if (::geteuid() == 0 && QFileInfo(name).fileName() == u"locked.wav")
+        QSKIP("root may read every file");
 
     SinkCapture sink;
     QVERIFY(sink.start());
@@ -240,6 +253,8 @@ void TestSoundOutput::refusesWhatItCannotPlay()
     const QRegularExpressionMatch match = form.match(message);
     QVERIFY2(match.hasMatch(), qPrintable(message));
     QCOMPARE(match.captured(1), name);
+    // Our own words for what went wrong, not the media stack's English.
+    QCOMPARE(match.captured(2), reason);
 
     // Afterwards the same output plays a good file as usual.
     sound.StopSound();

@@ -44,6 +44,7 @@ private slots:
     void loadsTheModuleOnTheFirstPlayableSoundOnly();
     void unloadableModuleIsASoundError_data();
     void unloadableModuleIsASoundError();
+    void goneFilePlaysTheReplacement();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -85,15 +86,22 @@ void TestSoundOutputLoader::loadsTheModuleOnTheFirstPlayableSoundOnly()
 void TestSoundOutputLoader::unloadableModuleIsASoundError_data()
 {
     QTest::addColumn<QString>("modulePath");
-    QTest::newRow("no module file") << path(QStringLiteral("missing-module.so"));
-    QTest::newRow("not a library") << path(QStringLiteral("not-a-library.so"));
-    QTest::newRow("a library without the entry point")
-        << QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    QTest::addColumn<QString>("reason");
+    const QString missing = QStringLiteral("Das Soundmodul \"%1\" fehlt; bitte das Programm neu installieren");
+    const QString broken = QStringLiteral(
+        "Das Soundmodul \"%1\" kann nicht geladen werden; es ist beschädigt oder gehört nicht zu diesem Programm");
+    const QString qtCore = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    QTest::newRow("no module file") << path(QStringLiteral("missing-module.so"))
+                                    << missing.arg(path(QStringLiteral("missing-module.so")));
+    QTest::newRow("not a library") << path(QStringLiteral("not-a-library.so"))
+                                   << broken.arg(path(QStringLiteral("not-a-library.so")));
+    QTest::newRow("a library without the entry point") << qtCore << broken.arg(qtCore);
 }
 
 void TestSoundOutputLoader::unloadableModuleIsASoundError()
 {
     QFETCH(QString, modulePath);
+    QFETCH(QString, reason);
     SoundOutputLoader sound(modulePath);
     // Nothing to play: the module is not even looked for.
     QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(path(QStringLiteral("missing.wav"))));
@@ -106,11 +114,46 @@ void TestSoundOutputLoader::unloadableModuleIsASoundError()
         } catch (const EMCIDeviceError &error) {
             const QString start = QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: ").arg(tone);
             QVERIFY2(error.message().startsWith(start), qPrintable(error.message()));
-            QVERIFY(error.message().size() > start.size()); // says why
+            QCOMPARE(error.message().mid(start.size()), reason); // says why, in German
         }
         QVERIFY(!sound.isLoaded());
         QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
     }
+}
+
+// A file that is gone (the program's folder moved, the file deleted) plays
+// the program's own gong instead; anything else that cannot be played is
+// skipped or refused as before.
+void TestSoundOutputLoader::goneFilePlaysTheReplacement()
+{
+    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString gong = path(QStringLiteral("eigener-gong.wav"));
+    QVERIFY(TestSounds::writeToneWav(gong, 660.0, 0.6));
+    QVERIFY(QFile::link(path(QStringLiteral("nowhere.wav")), path(QStringLiteral("dangling.wav"))));
+    SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
+    const QString gone = path(QStringLiteral("alter-ordner/gong.wav"));
+    QCOMPARE(sound.replacementFor(gone), QString()); // no replacement given
+    sound.setReplacementSound(gong);
+    QCOMPARE(sound.replacementFor(gone), gong);
+    QCOMPARE(sound.replacementFor(path(QStringLiteral("dangling.wav"))), gong);
+    for (const QString &kept : {QString(), path(QStringLiteral("folder.wav")), path(QStringLiteral("tone.wav"))})
+        QCOMPARE(sound.replacementFor(kept), QString());
+
+    SinkCapture sink;
+    QString error;
+    QVERIFY2(sink.start(&error), qPrintable(error));
+    sound.PlaySound(gone);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard().audible, 3000);
+    QTest::qWait(900);
+    const SinkCapture::Heard heard = sink.heard();
+    QVERIFY2(qAbs(heard.frequencyHz - 660.0) < 660.0 * 0.05, qPrintable(QString::number(heard.frequencyHz)));
+    sound.StopSound();
+
+    // Without the replacement file the gone file is skipped, as before.
+    QVERIFY(QFile::remove(gong));
+    QCOMPARE(sound.replacementFor(gone), QString());
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(gone));
 }
 
 QTEST_MAIN(TestSoundOutputLoader)

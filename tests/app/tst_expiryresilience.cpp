@@ -80,6 +80,7 @@ private slots:
     void hungSystemBusKeepsTheWindowAnswering();
     void startedProgramsGetTheUsersEnvironment();
     void startGetsTheSoundReadyWithoutOpeningTheFile();
+    void goneSoundFilePlaysTheGongAndSaysSo();
 
 private:
     bool writeRecorder();
@@ -354,6 +355,39 @@ void TestExpiryResilience::startGetsTheSoundReadyWithoutOpeningTheFile()
     QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop
     QCOMPARE(w.BtnStart->text(), QString("Start"));
     QVERIFY(m_reports.isEmpty());
+}
+
+// The program's folder was moved: the sound file named in the options is
+// gone. The program's own gong sounds, the notification says why, and the
+// options keep what the user chose.
+void TestExpiryResilience::goneSoundFilePlaysTheGongAndSaysSo()
+{
+    const QString gone = m_dir.filePath("alter-ordner/gong.wav");
+    RealMainWindow real;
+    real.sound.setReplacementSound(QStringLiteral(LUMBO_GONG_WAV));
+    TFrmMain &w = real.window;
+    w.show();
+    tickEverything(w, gone);
+    for (QCheckBox *box : {w.ChkNeustarten, w.ChkHerunterfahren, w.ChkProgrammStarten})
+        box->setChecked(false);
+    MessageBoxWatcher boxes;
+    SinkCapture sink;
+    QString error;
+    QVERIFY2(sink.start(&error), qPrintable(error));
+    const Clock::time_point expired = startAndExpire(w);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard(expired).audible, 3000);
+    w.StopSound();
+
+    QVERIFY(real.standIns.notification.calls.contains(
+        QStringLiteral("show:Der Timer ist abgelaufen!|Zeit ist um\nDie Sounddatei \"%1\" wurde nicht gefunden; es "
+                       "klingt der Gong.")
+            .arg(gone)));
+    QTRY_COMPARE(boxes.texts, QStringList{"Informationen: Zeit ist um"});
+    QVERIFY(m_reports.isEmpty());
+    QCOMPARE(w.EdSoundAbspielen->text(), gone);
+    QFile options(OptionsFileName);
+    QVERIFY(options.open(QIODevice::ReadOnly));
+    QVERIFY(options.readAll().contains("SoundFile=" + QFile::encodeName(gone)));
 }
 
 int main(int argc, char **argv)
