@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <unistd.h>
 
@@ -77,6 +79,55 @@ QByteArray silentWav()
     return wav;
 }
 
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+// What the window's thread and one sound thread share.
+struct SoundThreadState {
+    static constexpr qint64 Idle = -1;
+
+    std::mutex mutex;
+    QObject *receiver = nullptr; // takes the answers while set
+    // Once set, the thread is on its own: nothing it does may be heard.
+    std::atomic<bool> abandoned{false};
+    // When the thread's current call into the media stack began.
+    std::atomic<qint64> busySinceMs{Idle};
+
+    qint64 busyForMs() const
+    {
+        const qint64 since = busySinceMs;
+        return since == Idle ? 0 : nowMs() - since;
+    }
+};
+
+namespace {
+
+// Marks the sound thread busy for as long as it is inside the media stack.
+class BusyMark {
+public:
+    explicit BusyMark(SoundThreadState &state) : m_state(state), m_outermost(state.busySinceMs == state.Idle)
+    {
+        if (m_outermost)
+            m_state.busySinceMs = nowMs();
+    }
+    ~BusyMark()
+    {
+        if (m_outermost)
+            m_state.busySinceMs = SoundThreadState::Idle;
+    }
+    BusyMark(const BusyMark &) = delete;
+    BusyMark &operator=(const BusyMark &) = delete;
+
+private:
+    SoundThreadState &m_state;
+    bool m_outermost;
+};
+
 } // namespace
 
 // The media player and all that talks to it, on the sound thread. It is made
@@ -86,12 +137,15 @@ QByteArray silentWav()
 // while holding its pipeline's state lock, and the decoder's thread, meanwhile
 // announcing its first output, waits for that lock while holding the lock the
 // seek needs. Neither goes on. On the window's thread that froze the window
-// for good; here it costs at most the sound of one expiry.
+// for good; here it costs a thread, which is given up and replaced, and the
+// sound comes from the fresh one.
 class SoundThreadPlayer : public QObject {
 public:
     using Answer = std::function<void(quint64 request, QtSoundOutput::Outcome, const QString &reason, bool hasPlayer)>;
 
-    explicit SoundThreadPlayer(Answer answer) : m_answer(std::move(answer)), m_silence(this) { }
+    SoundThreadPlayer(std::shared_ptr<SoundThreadState> state, Answer answer, QtSoundOutput::BeforeLoadHook beforeLoad)
+        : m_state(std::move(state)), m_answer(std::move(answer)), m_beforeLoad(std::move(beforeLoad)), m_silence(this)
+    { }
     ~SoundThreadPlayer() override
     {
         m_warmUp.reset();
@@ -123,6 +177,8 @@ public:
             m_answer(request, QtSoundOutput::Outcome::Failed, noAccessReason(), true);
             return;
         }
+        if (m_beforeLoad)
+            m_beforeLoad();
         load(request, path);
     }
 
@@ -156,6 +212,7 @@ private:
     // a player that failed is replaced (the backend and its plugins stay loaded).
     void discardPlayer()
     {
+        BusyMark busy(*m_state);
         m_load.reset();
         m_player->stop();
         m_player.reset();
@@ -194,6 +251,7 @@ private:
     {
         if (!m_warmUp)
             return;
+        BusyMark busy(*m_state);
         m_warmUp.reset();
         m_warmedUp = true;
         // The silence has done its part; nothing of it stays open.
@@ -214,9 +272,10 @@ private:
         auto finished = [this, request, player](bool loaded, const QString &reason) {
             if (!m_load || player != m_player.get())
                 return;
+            BusyMark busy(*m_state);
             m_load.reset(); // also cuts these connections
             if (loaded) {
-                if (m_current == request)
+                if (m_current == request && !m_state->abandoned)
                     m_player->play();
                 m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
                 return;
@@ -248,7 +307,9 @@ private:
             finished(true, QString());
     }
 
+    std::shared_ptr<SoundThreadState> m_state;
     Answer m_answer;
+    QtSoundOutput::BeforeLoadHook m_beforeLoad;
     std::unique_ptr<QAudioOutput> m_audioOutput;
     std::unique_ptr<QMediaPlayer> m_player;
     QBuffer m_silence; // a child, so that it moves to the sound thread with its parent
@@ -260,17 +321,22 @@ private:
     quint64 m_current = 0; // the request that may play; 0 after a stop
 };
 
-QtSoundOutput::QtSoundOutput(int openTimeoutMs) : m_openTimeoutMs(openTimeoutMs)
+QtSoundOutput::QtSoundOutput(int openTimeoutMs, BeforeLoadHook beforeLoad)
+    : m_openTimeoutMs(openTimeoutMs), m_beforeLoad(std::move(beforeLoad))
 { }
 
 QtSoundOutput::~QtSoundOutput()
 {
     if (!m_thread)
         return;
+    if (m_state->busyForMs() >= m_openTimeoutMs) {
+        abandonThread(); // not worth waiting for at the end
+        return;
+    }
     {
         // Answers still to come are dropped.
-        std::lock_guard lock(m_answerTarget->mutex);
-        m_answerTarget->receiver = nullptr;
+        std::lock_guard lock(m_state->mutex);
+        m_state->receiver = nullptr;
     }
     m_answers.reset();
     // The player goes on its own thread, and the thread ends. A thread stuck
@@ -292,27 +358,72 @@ void QtSoundOutput::startThread()
     if (m_thread)
         return;
     m_answers = std::make_unique<QObject>();
-    m_answerTarget = std::make_shared<AnswerTarget>();
-    m_answerTarget->receiver = m_answers.get();
+    m_state = std::make_shared<SoundThreadState>();
+    m_state->receiver = m_answers.get();
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(QStringLiteral("sound"));
     m_thread->start();
-    m_player = new SoundThreadPlayer([target = m_answerTarget, this](quint64 request, Outcome outcome,
-                                                                     const QString &reason, bool hasPlayer) {
+    auto answer = [state = std::weak_ptr(m_state), this](quint64 request, Outcome outcome, const QString &reason,
+                                                         bool hasPlayer) {
+        const auto target = state.lock();
+        if (!target)
+            return;
         std::lock_guard lock(target->mutex);
         if (target->receiver) {
             QMetaObject::invokeMethod(
                 target->receiver, [=, this] { answered(request, outcome, reason, hasPlayer); }, Qt::QueuedConnection);
         }
-    });
+    };
+    m_player = new SoundThreadPlayer(m_state, std::move(answer), m_beforeLoad);
     m_player->moveToThread(m_thread.get());
+}
+
+void QtSoundOutput::replaceStuckThread()
+{
+    if (m_thread && m_state->busyForMs() >= m_openTimeoutMs)
+        abandonThread();
+}
+
+void QtSoundOutput::abandonThread()
+{
+    ++m_replacedThreads;
+    qWarning("The sound thread has not come back from the media stack for %lld ms; a fresh one takes over",
+             static_cast<long long>(m_state->busyForMs()));
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->receiver = nullptr;
+    }
+    m_state->abandoned = true;
+    m_answers.reset();
+    // Should it ever come back, it clears up after itself; until then the
+    // thread and its player are left as they are.
+    QThread *thread = m_thread.release();
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    SoundThreadPlayer *player = m_player;
+    QMetaObject::invokeMethod(
+        player,
+        [player] {
+            delete player;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    m_player = nullptr;
+    m_state.reset();
+    m_hasPlayer = false;
 }
 
 void QtSoundOutput::onSoundThread(std::function<void(SoundThreadPlayer &)> request)
 {
     SoundThreadPlayer *player = m_player;
     QMetaObject::invokeMethod(
-        player, [player, request = std::move(request)] { request(*player); }, Qt::QueuedConnection);
+        player,
+        [player, state = m_state, request = std::move(request)] {
+            if (state->abandoned)
+                return;
+            BusyMark busy(*state);
+            request(*player);
+        },
+        Qt::QueuedConnection);
 }
 
 void QtSoundOutput::answered(quint64 request, Outcome outcome, const QString &reason, bool hasPlayer)
@@ -336,22 +447,18 @@ void QtSoundOutput::answered(quint64 request, Outcome outcome, const QString &re
 
 void QtSoundOutput::PrepareSound()
 {
+    replaceStuckThread();
     startThread();
     onSoundThread([](SoundThreadPlayer &player) { player.prepare(); });
 }
 
-void QtSoundOutput::PlaySound(const QString &fileName)
+bool QtSoundOutput::requestOnce(const QString &path, quint64 *request)
 {
-    if (!isPlayableSoundFile(fileName))
-        return;
     startThread();
-    // One sound at most: a sound still loading makes way for this one.
-    m_stillLoading = false;
-    const quint64 request = ++m_lastRequest;
-    const QString path = QFileInfo(fileName).absoluteFilePath();
-    onSoundThread([request, path](SoundThreadPlayer &player) { player.play(request, path); });
+    *request = ++m_lastRequest;
+    onSoundThread([request = *request, path](SoundThreadPlayer &player) { player.play(request, path); });
 
-    m_awaited = request;
+    m_awaited = *request;
     m_gotAnswer = false;
     {
         QEventLoop loop;
@@ -362,10 +469,28 @@ void QtSoundOutput::PlaySound(const QString &fileName)
         m_wait = nullptr;
     }
     m_awaited = 0;
-    if (!m_gotAnswer) {
-        // Still loading (a slow disk, a network share, a media stack that
-        // does not answer): it plays when it has loaded, and a failure then
-        // goes to the late-failure handler.
+    return m_gotAnswer;
+}
+
+void QtSoundOutput::PlaySound(const QString &fileName)
+{
+    if (!isPlayableSoundFile(fileName))
+        return;
+    replaceStuckThread();
+    // One sound at most: a sound still loading makes way for this one.
+    m_stillLoading = false;
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    quint64 request = 0;
+    bool gotAnswer = requestOnce(path, &request);
+    // Inside the media stack all the while: it may never come back, so the
+    // sound is given once more to a fresh thread.
+    if (!gotAnswer && m_state->busyForMs() >= m_openTimeoutMs / 2) {
+        abandonThread();
+        gotAnswer = requestOnce(path, &request);
+    }
+    if (!gotAnswer) {
+        // Still loading (a slow disk, a network share): it plays when it has
+        // loaded, and a failure then goes to the late-failure handler.
         m_stillLoading = true;
         m_stillLoadingRequest = request;
         m_stillLoadingFile = fileName;
@@ -383,6 +508,7 @@ void QtSoundOutput::PlaySound(const QString &fileName)
 void QtSoundOutput::StopSound()
 {
     m_stillLoading = false; // a sound stopped while loading stays silent
+    replaceStuckThread();
     if (m_thread)
         onSoundThread([](SoundThreadPlayer &player) { player.stop(); });
 }

@@ -13,20 +13,25 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class QEventLoop;
 class QObject;
 class QThread;
 class SoundThreadPlayer;
+struct SoundThreadState;
 
 class QtSoundOutput : public SoundOutput {
 public:
     // How long PlaySound waits at most for a file to load or fail. A file still
-    // loading then plays when it has loaded, while the caller goes on.
+    // loading then plays when it has loaded, while the caller goes on. A sound
+    // thread that has not come back from one call in that time is stuck.
     static constexpr int DefaultOpenTimeoutMs = 2000;
 
-    explicit QtSoundOutput(int openTimeoutMs = DefaultOpenTimeoutMs);
+    // Runs on the sound thread before each file is given to the player; lets
+    // a test hold the thread as the media stack's own deadlock would.
+    using BeforeLoadHook = std::function<void()>;
+
+    explicit QtSoundOutput(int openTimeoutMs = DefaultOpenTimeoutMs, BeforeLoadHook beforeLoad = {});
     ~QtSoundOutput() override;
 
     void PlaySound(const QString &fileName) override;
@@ -39,29 +44,33 @@ public:
     bool hasPlayer() const { return m_hasPlayer; }
     // Whether a file that PlaySound gave up waiting for is still loading.
     bool isStillLoading() const { return m_stillLoading; }
+    // How many sound threads were given up as stuck and replaced.
+    int replacedThreads() const { return m_replacedThreads; }
 
     // What the sound thread answers to a request to play.
     enum class Outcome { Playing, Failed, NoBackend };
 
 private:
     void startThread();
+    // A sound thread stuck in the media stack is left to itself, and the next
+    // request goes to a fresh one.
+    void replaceStuckThread();
+    void abandonThread();
+    bool requestOnce(const QString &fileName, quint64 *request);
     // Runs on the sound thread.
     void onSoundThread(std::function<void(SoundThreadPlayer &)> request);
     // Runs on the caller's thread with the sound thread's answer.
     void answered(quint64 request, Outcome outcome, const QString &reason, bool hasPlayer);
 
     int m_openTimeoutMs;
+    BeforeLoadHook m_beforeLoad;
     std::unique_ptr<QThread> m_thread;
     SoundThreadPlayer *m_player = nullptr; // lives on m_thread
+    std::shared_ptr<SoundThreadState> m_state;
     // Receives the answers on the caller's thread; deleting it drops those
     // still to come.
     std::unique_ptr<QObject> m_answers;
-    // The sound thread reaches m_answers through this, as long as it exists.
-    struct AnswerTarget {
-        std::mutex mutex;
-        QObject *receiver = nullptr;
-    };
-    std::shared_ptr<AnswerTarget> m_answerTarget;
+    int m_replacedThreads = 0;
 
     quint64 m_lastRequest = 0;
     quint64 m_awaited = 0;        // the request PlaySound waits for

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +58,7 @@ private slots:
     void slowFilePlaysOnceLoaded();
     void slowFileStoppedWhileLoadingStaysSilent();
     void slowFileThatFailsIsReportedOnce();
+    void stuckSoundThreadIsReplaced();
 
     void stops_data();
     void stops();
@@ -339,6 +342,56 @@ void TestSoundOutput::slowFileThatFailsIsReportedOnce()
     QCOMPARE(match.captured(1), file);
     QVERIFY(!sound.isStillLoading());
     QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
+}
+
+// ---- a media stack that never comes back ------------------------------------
+
+// The first file given to the player holds its thread as a deadlock in the
+// media stack would; the sound comes from a fresh thread all the same, and so
+// does the next one. The held thread, let go at the end, stays silent.
+void TestSoundOutput::stuckSoundThreadIsReplaced()
+{
+    REQUIRE_SINK();
+    struct Held {
+        QSemaphore release;
+        std::atomic<int> loads{0};
+    };
+    // Shared with the held thread, which may outlive this function.
+    auto held = std::make_shared<Held>();
+    auto letGo = qScopeGuard([held] { held->release.release(); });
+    const QString first = tone(440, 0.6), second = tone(660, 0.6);
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    QtSoundOutput sound(500, [held] {
+        if (held->loads++ == 0)
+            held->release.acquire();
+    });
+    int lateFailures = 0;
+    sound.setLateFailureHandler([&](const QString &) { ++lateFailures; });
+
+    auto called = Clock::now();
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(first));
+    QCOMPARE(sound.replacedThreads(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard(called).audible, 3000);
+    waitFor(1000ms);
+    QVERIFY2(qAbs(sink.heard(called).frequencyHz - 440) < 440 * 0.05,
+             qPrintable(QString::number(sink.heard(called).frequencyHz)));
+
+    called = Clock::now();
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(second));
+    QCOMPARE(sound.replacedThreads(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard(called).audible, 3000);
+    waitFor(1000ms);
+    QVERIFY2(qAbs(sink.heard(called).frequencyHz - 660) < 660 * 0.05,
+             qPrintable(QString::number(sink.heard(called).frequencyHz)));
+    QCOMPARE(held->loads.load(), 3);
+
+    letGo.dismiss();
+    const auto released = Clock::now();
+    held->release.release();
+    waitFor(1500ms);
+    QVERIFY2(!sink.heard(released).audible, "the thread given up played once it came back");
+    QCOMPARE(lateFailures, 0);
 }
 
 // ---- stopping ---------------------------------------------------------------
