@@ -1,5 +1,6 @@
 #include "actions/SoundOutput_qt.h"
 
+#include "actions/AudioOutputProbe.h"
 #include "actions/MediaBackend.h"
 #include "actions/SoundLatency.h"
 #include "core/Exceptions.h"
@@ -46,6 +47,11 @@ QString failureReason(QMediaPlayer::Error error, const QString &systemText)
 QString noAccessReason()
 {
     return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
+}
+
+QString noOutputReason()
+{
+    return QStringLiteral("Es ist kein Audioausgabegerät erreichbar (weder ein Soundserver noch eine Soundkarte)");
 }
 
 QString noBackendReason()
@@ -175,6 +181,10 @@ public:
         }
         if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
             m_answer(request, QtSoundOutput::Outcome::Failed, noAccessReason(), true);
+            return;
+        }
+        if (!m_outputProbe->canReachAnOutput()) {
+            m_answer(request, QtSoundOutput::Outcome::Failed, noOutputReason(), true);
             return;
         }
         if (m_beforeLoad)
@@ -310,6 +320,7 @@ private:
     std::shared_ptr<SoundThreadState> m_state;
     Answer m_answer;
     QtSoundOutput::BeforeLoadHook m_beforeLoad;
+    std::unique_ptr<AudioOutputProbe> m_outputProbe = makeAudioOutputProbe();
     std::unique_ptr<QAudioOutput> m_audioOutput;
     std::unique_ptr<QMediaPlayer> m_player;
     QBuffer m_silence; // a child, so that it moves to the sound thread with its parent

@@ -28,6 +28,8 @@ if(WIN32)
     set(LUMBO_PLATFORM_LINK_lumbo_actions PUBLIC advapi32 user32 shell32 ole32)
     # The user's settings folder (core/ProgramFiles_windows.cpp).
     set(LUMBO_PLATFORM_LINK_lumbo_core PUBLIC shell32)
+    # The count of sound devices (actions/AudioOutputProbe_windows.cpp).
+    set(LUMBO_PLATFORM_LINK_lumbo-sound-qt PRIVATE winmm)
 else()
     set(LUMBO_PLATFORM linux)
     find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)

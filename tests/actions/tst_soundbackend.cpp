@@ -24,6 +24,7 @@ private slots:
     // One of these per process:
     void unknownBackendNamedByTheUserStillPlays();
     void noBackendAtAllIsASoundError();
+    void noAudioOutputIsASoundError();
 
 private:
     QTemporaryDir m_dir;
@@ -104,6 +105,33 @@ void TestSoundBackend::noBackendAtAllIsASoundError()
     QVERIFY(!sound.hasPlayer());
     QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
     QVERIFY(!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"));
+}
+
+// Run with PULSE_SERVER pointing at nothing: no sound server, no device.
+void TestSoundBackend::noAudioOutputIsASoundError()
+{
+    if (!qEnvironmentVariable("PULSE_SERVER").contains(u"nowhere"))
+        QSKIP("run by ctest with PULSE_SERVER pointing at no server");
+    const QString tone = m_dir.filePath("tone.wav");
+    QVERIFY(TestSounds::writeToneWav(tone, 440, 0.5));
+    QtSoundOutput sound;
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            sound.PlaySound(tone);
+            QFAIL("no error without an audio output");
+        } catch (const EMCIDeviceError &e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: Es ist kein "
+                                    "Audioausgabegerät erreichbar (weder ein Soundserver noch eine "
+                                    "Soundkarte)")
+                         .arg(tone));
+        }
+    }
+    // Within the bounded wait each time.
+    QVERIFY2(clock.elapsed() < 2 * QtSoundOutput::DefaultOpenTimeoutMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
 }
 
 QTEST_MAIN(TestSoundBackend)

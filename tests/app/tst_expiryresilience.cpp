@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/inotify.h>
@@ -81,6 +82,7 @@ private slots:
     void startedProgramsGetTheUsersEnvironment();
     void startGetsTheSoundReadyWithoutOpeningTheFile();
     void goneSoundFilePlaysTheGongAndSaysSo();
+    void noAudioOutputGivesTheSoundErrorBox();
 
 private:
     bool writeRecorder();
@@ -388,6 +390,39 @@ void TestExpiryResilience::goneSoundFilePlaysTheGongAndSaysSo()
     QFile options(OptionsFileName);
     QVERIFY(options.open(QIODevice::ReadOnly));
     QVERIFY(options.readAll().contains("SoundFile=" + QFile::encodeName(gone)));
+}
+
+// No sound server to reach: the alarm cannot be heard, and the user is told
+// so at the expiry, in our own words, as for any sound that cannot be played
+// (which ends the expiry's steps there).
+void TestExpiryResilience::noAudioOutputGivesTheSoundErrorBox()
+{
+    const QString tone = m_dir.filePath("ton.wav");
+    QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.5));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath("kein-soundserver")));
+    auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+    RealMainWindow real;
+    TFrmMain &w = real.window;
+    w.show();
+    tickEverything(w, tone);
+    w.ChkNeustarten->setChecked(false);
+    w.ChkHerunterfahren->setChecked(false);
+    MessageBoxWatcher boxes;
+    startAndExpire(w);
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_reports,
+        QStringList{exceptionReportText(
+            QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: Es ist kein Audioausgabegerät "
+                           "erreichbar (weder ein Soundserver noch eine Soundkarte)")
+                .arg(tone))},
+        5000);
+    QCOMPARE(w.LaZeit->text(), QStringLiteral("Der Timer ist abgelaufen!"));
+    QVERIFY(real.standIns.notification.calls.contains(QStringLiteral("show:Der Timer ist abgelaufen!|Zeit ist um")));
+    QTest::qWait(500);
+    QCOMPARE(recordedArguments(), QStringList());
+    QCOMPARE(boxes.texts, QStringList());
 }
 
 int main(int argc, char **argv)
