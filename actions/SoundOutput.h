@@ -22,9 +22,13 @@ public:
     // Stops a playing sound, and one still loading; harmless in every state,
     // never throws, shows nothing.
     virtual void StopSound() = 0;
-    // Gets ready for a sound that is due later, without opening any file, so
-    // that it is heard on time. Failures are silent: PlaySound reports them.
-    virtual void PrepareSound() { }
+    // Gets ready to play the file when it is due: opens it and keeps it
+    // paused at its beginning, so that it is heard on time. Failures are
+    // silent: PlaySound reports them. PlaySound plays the file as it is then,
+    // loading it again when it was replaced or changed meanwhile.
+    virtual void PrepareSound(const QString &fileName) { (void)fileName; }
+    // Lets go of the file PrepareSound opened: no sound is due any more.
+    virtual void ReleaseSound() { }
     virtual void setLateFailureHandler(SoundFailureHandler handler) { m_lateFailure = std::move(handler); }
     // The sound that PlaySound plays instead of the named one because that
     // file is gone (the program's own gong); empty when it plays as named.

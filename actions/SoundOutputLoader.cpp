@@ -71,11 +71,21 @@ void SoundOutputLoader::PlaySound(const QString &named)
     sound->PlaySound(fileName);
 }
 
-void SoundOutputLoader::PrepareSound()
+void SoundOutputLoader::PrepareSound(const QString &named)
 {
+    const QString replacement = replacementFor(named);
+    const QString &fileName = replacement.isEmpty() ? named : replacement;
+    if (!isPlayableSoundFile(fileName))
+        return;
     QString ignored;
     if (SoundOutput *sound = output(&ignored))
-        sound->PrepareSound();
+        sound->PrepareSound(fileName);
+}
+
+void SoundOutputLoader::ReleaseSound()
+{
+    if (m_output)
+        m_output->ReleaseSound();
 }
 
 void SoundOutputLoader::StopSound()

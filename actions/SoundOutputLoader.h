@@ -23,7 +23,8 @@ public:
     void StopSound() override;
     // Loads the module and lets it get ready; a module that cannot be loaded
     // is reported by the PlaySound that follows.
-    void PrepareSound() override;
+    void PrepareSound(const QString &fileName) override;
+    void ReleaseSound() override;
     void setLateFailureHandler(SoundFailureHandler handler) override;
     // A sound file that does not exist at all (moved with the program's
     // folder, or deleted) is replaced by this one, when it exists; by

@@ -6,7 +6,6 @@
 #include "core/Exceptions.h"
 
 #include <QAudioOutput>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -19,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -57,32 +58,6 @@ QString noOutputReason()
 QString noBackendReason()
 {
     return QStringLiteral("Qt Multimedia hat kein Wiedergabe-Backend (weder GStreamer noch FFmpeg ist installiert)");
-}
-
-// A hundredth of a second of silence as a WAV file: 16-bit mono at 44.1 kHz.
-QByteArray silentWav()
-{
-    const quint32 rate = 44100, dataBytes = rate / 100 * 2;
-    QByteArray wav;
-    auto put16 = [&](quint16 v) { wav.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto put32 = [&](quint32 v) {
-        put16(quint16(v & 0xffff));
-        put16(quint16(v >> 16));
-    };
-    wav.append("RIFF");
-    put32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1); // PCM
-    put16(1); // mono
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(dataBytes);
-    wav.append(QByteArray(int(dataBytes), '\0'));
-    return wav;
 }
 
 qint64 nowMs()
@@ -136,8 +111,31 @@ private:
 
 } // namespace
 
+// Which file a player holds: a file replaced or changed on disk since it was
+// loaded is loaded again, so that the sound is the file as it is at expiry.
+struct FileIdentity {
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+
+    static std::optional<FileIdentity> of(const QString &path)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return std::nullopt;
+        return FileIdentity{path, st.st_dev, st.st_ino, st.st_size,
+                            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    bool operator==(const FileIdentity &) const = default;
+};
+
 // The media player and all that talks to it, on the sound thread. It is made
-// once and given each file in turn.
+// once; a file stays loaded in it from the START that prepared it, through its
+// expiry, to the next START, which plays it again from its beginning when it
+// is unchanged. Loading a decoder and a sound server stream anew for every
+// expiry cost memory each time.
 //
 // Why a thread of its own: Qt's GStreamer player, given a file, seeks in it
 // while holding its pipeline's state lock, and the decoder's thread, meanwhile
@@ -150,11 +148,10 @@ public:
     using Answer = std::function<void(quint64 request, QtSoundOutput::Outcome, const QString &reason, bool hasPlayer)>;
 
     SoundThreadPlayer(std::shared_ptr<SoundThreadState> state, Answer answer, QtSoundOutput::BeforeLoadHook beforeLoad)
-        : m_state(std::move(state)), m_answer(std::move(answer)), m_beforeLoad(std::move(beforeLoad)), m_silence(this)
+        : m_state(std::move(state)), m_answer(std::move(answer)), m_beforeLoad(std::move(beforeLoad))
     { }
     ~SoundThreadPlayer() override
     {
-        m_warmUp.reset();
         m_load.reset();
         if (m_player)
             m_player->stop();
@@ -162,24 +159,33 @@ public:
         m_audioOutput.reset();
     }
 
-    void prepare()
+    // Loads the file, paused at its beginning, so that at expiry only "play"
+    // remains. Silent: a file that fails here fails again, and is reported,
+    // when it is due.
+    void prepare(const QString &path)
     {
-        if (!ensurePlayer())
+        m_current = 0;
+        const std::optional<FileIdentity> file = FileIdentity::of(path);
+        if (!file || ::access(QFile::encodeName(path).constData(), R_OK) != 0 || !ensurePlayer())
             return;
-        if (!m_warmedUp && !m_warmUp)
-            warmUp();
+        if (m_load && m_loading == *file)
+            return; // already on its way
+        if (m_loaded == *file && !m_load) {
+            rewind();
+            return;
+        }
+        load(0, *file);
     }
 
     void play(quint64 request, const QString &path)
     {
         m_current = request;
-        m_load.reset();
-        endWarmUp();
         if (!ensurePlayer()) {
             m_answer(request, QtSoundOutput::Outcome::NoBackend, QString(), false);
             return;
         }
-        if (::access(QFile::encodeName(path).constData(), R_OK) != 0) {
+        const std::optional<FileIdentity> file = FileIdentity::of(path);
+        if (!file || ::access(QFile::encodeName(path).constData(), R_OK) != 0) {
             m_answer(request, QtSoundOutput::Outcome::Failed, noAccessReason(), true);
             return;
         }
@@ -187,9 +193,18 @@ public:
             m_answer(request, QtSoundOutput::Outcome::Failed, noOutputReason(), true);
             return;
         }
-        if (m_beforeLoad)
-            m_beforeLoad();
-        load(request, path);
+        if (m_load && m_loading == *file) {
+            m_loadRequest = request; // prepared at START and still loading: plays once loaded
+            return;
+        }
+        if (m_loaded == *file && !m_load) {
+            rewind();
+            if (!m_state->abandoned)
+                m_player->play();
+            m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
+            return;
+        }
+        load(request, *file);
     }
 
     void stop()
@@ -197,6 +212,18 @@ public:
         m_current = 0; // a sound still loading stays silent
         if (m_player)
             m_player->stop();
+    }
+
+    // The countdown was stopped: no expiry is due, the file is let go.
+    void release()
+    {
+        m_current = 0;
+        m_load.reset();
+        m_loaded.reset();
+        if (m_player) {
+            m_player->stop();
+            m_player->setSource(QUrl());
+        }
     }
 
 private:
@@ -214,8 +241,14 @@ private:
         return true;
     }
 
-    // The file, its decoder and the sound server's stream are let go.
-    void release() { m_player->setSource(QUrl()); }
+    // Back to the beginning of the file the player holds, which it keeps
+    // paused (a stopped player, or one at the end, is): "play" then starts
+    // at once.
+    void rewind()
+    {
+        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia || m_player->position() != 0)
+            m_player->setPosition(0);
+    }
 
     // After a failure the player's pipeline may still post that failure's
     // errors (a decoder that gives up late), which would reach the next file:
@@ -224,70 +257,41 @@ private:
     {
         BusyMark busy(*m_state);
         m_load.reset();
+        m_loaded.reset();
         m_player->stop();
         m_player.reset();
         m_audioOutput.reset();
     }
 
-    // The first sound of a process also loads the decoding and output plugins
-    // and connects to the sound server. Loading a silent sound from memory,
-    // never played, does that ahead, without opening the user's file. Once is
-    // enough: the plugins stay loaded.
-    void warmUp()
+    // Loads the file, paused; request 0 is a preparation, which plays nothing
+    // and answers nothing unless a request to play it comes while it loads.
+    void load(quint64 request, const FileIdentity &file)
     {
-        m_warmUp = std::make_unique<QObject>();
-        QObject *receiver = m_warmUp.get();
-        // Ended from the event loop, not from inside the player's signal.
-        const auto done = [this, receiver] {
-            QMetaObject::invokeMethod(
-                receiver, [this] { endWarmUp(); }, Qt::QueuedConnection);
-        };
-        QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, receiver,
-                         [done](QMediaPlayer::MediaStatus status) {
-                             if (isLoaded(status) || status == QMediaPlayer::InvalidMedia)
-                                 done();
-                         });
-        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, receiver, done);
-        QTimer::singleShot(QtSoundOutput::DefaultOpenTimeoutMs, receiver, [this] { endWarmUp(); });
-        if (!m_silence.isOpen()) {
-            m_silence.setData(silentWav());
-            m_silence.open(QIODevice::ReadOnly);
-        }
-        m_silence.seek(0);
-        m_player->setSourceDevice(&m_silence, QUrl(QStringLiteral("silence.wav")));
-    }
-
-    void endWarmUp()
-    {
-        if (!m_warmUp)
-            return;
-        BusyMark busy(*m_state);
-        m_warmUp.reset();
-        m_warmedUp = true;
-        // The silence has done its part; nothing of it stays open.
-        if (m_player && m_player->sourceDevice() == &m_silence)
-            release();
-    }
-
-    void load(quint64 request, const QString &path)
-    {
+        if (m_beforeLoad)
+            m_beforeLoad();
         // Read afresh: with no source in between, the player's pipeline is
         // emptied, and nothing of the last sound (such as its end) can reach
         // the new one.
         m_player->stop();
-        release();
+        m_player->setSource(QUrl());
+        m_loaded.reset();
+        m_loading = file;
+        m_loadRequest = request;
         m_load = std::make_unique<QObject>();
         QObject *receiver = m_load.get();
         QMediaPlayer *player = m_player.get();
-        auto finished = [this, request, player](bool loaded, const QString &reason) {
+        auto finished = [this, player](bool loaded, const QString &reason) {
             if (!m_load || player != m_player.get())
                 return;
             BusyMark busy(*m_state);
             m_load.reset(); // also cuts these connections
+            const quint64 request = m_loadRequest;
             if (loaded) {
-                if (m_current == request && !m_state->abandoned)
+                m_loaded = m_loading;
+                if (request != 0 && m_current == request && !m_state->abandoned)
                     m_player->play();
-                m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
+                if (request != 0)
+                    m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
                 return;
             }
             m_player->stop();
@@ -299,7 +303,8 @@ private:
                         discardPlayer();
                 },
                 Qt::QueuedConnection);
-            m_answer(request, QtSoundOutput::Outcome::Failed, reason, false);
+            if (request != 0)
+                m_answer(request, QtSoundOutput::Outcome::Failed, reason, false);
         };
         QObject::connect(player, &QMediaPlayer::mediaStatusChanged, receiver,
                          [player, finished](QMediaPlayer::MediaStatus status) {
@@ -312,7 +317,7 @@ private:
                          [finished](QMediaPlayer::Error error, const QString &text) {
                              finished(false, failureReason(error, text));
                          });
-        player->setSource(QUrl::fromLocalFile(path));
+        player->setSource(QUrl::fromLocalFile(file.path));
         if (m_load && isLoaded(player->mediaStatus()))
             finished(true, QString());
     }
@@ -323,13 +328,13 @@ private:
     std::unique_ptr<AudioOutputProbe> m_outputProbe = makeAudioOutputProbe();
     std::unique_ptr<QAudioOutput> m_audioOutput;
     std::unique_ptr<QMediaPlayer> m_player;
-    QBuffer m_silence; // a child, so that it moves to the sound thread with its parent
-    bool m_warmedUp = false;
-    // The receivers of the warm-up's and of a load's signals: deleting one
-    // cuts its connections to the player, which outlives them.
-    std::unique_ptr<QObject> m_warmUp;
+    // The receiver of a load's signals: deleting it cuts its connections to
+    // the player, which outlives it.
     std::unique_ptr<QObject> m_load;
-    quint64 m_current = 0; // the request that may play; 0 after a stop
+    FileIdentity m_loading;               // the file being loaded, while m_load is
+    quint64 m_loadRequest = 0;            // the request it answers; 0 for a preparation
+    std::optional<FileIdentity> m_loaded; // the file the player holds, loaded
+    quint64 m_current = 0;                // the request that may play; 0 after a stop
 };
 
 QtSoundOutput::QtSoundOutput(int openTimeoutMs, BeforeLoadHook beforeLoad)
@@ -456,11 +461,22 @@ void QtSoundOutput::answered(quint64 request, Outcome outcome, const QString &re
                                          reason.isEmpty() ? QStringLiteral("Unbekannter Fehler-Code") : reason));
 }
 
-void QtSoundOutput::PrepareSound()
+void QtSoundOutput::PrepareSound(const QString &fileName)
 {
+    if (!isPlayableSoundFile(fileName))
+        return;
     replaceStuckThread();
     startThread();
-    onSoundThread([](SoundThreadPlayer &player) { player.prepare(); });
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    onSoundThread([path](SoundThreadPlayer &player) { player.prepare(path); });
+}
+
+void QtSoundOutput::ReleaseSound()
+{
+    m_stillLoading = false;
+    replaceStuckThread();
+    if (m_thread)
+        onSoundThread([](SoundThreadPlayer &player) { player.release(); });
 }
 
 bool QtSoundOutput::requestOnce(const QString &path, quint64 *request)

@@ -36,7 +36,8 @@ public:
 
     void PlaySound(const QString &fileName) override;
     void StopSound() override;
-    void PrepareSound() override;
+    void PrepareSound(const QString &fileName) override;
+    void ReleaseSound() override;
 
     // Whether the media player exists: the first PrepareSound, or PlaySound
     // of a playable file, makes it (and loads the media backend); it stays,

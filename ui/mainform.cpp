@@ -352,18 +352,20 @@ void TFrmMain::BtnStartClick()
         else if (wasRunning)
             m_companion->stopped();
     }
+    if (wasRunning && !m_countdown.isRunning())
+        m_services.expiry.sound.ReleaseSound(); // no sound is due any more
     if (!m_countdown.isRunning())
         return;
     // A new countdown: the last expiry's notification (runExpirySteps) has
     // served its purpose.
     m_services.expiry.notification.withdraw();
     // The inputs stay disabled until the expiry, so the sound due then is
-    // known now: the sound output gets ready for it (without opening the
-    // file), once START has been drawn, so that it is heard on time.
-    if (isTicked(ExpiryStep::Sound) && isPlayableSoundFile(text(ExpiryText::SoundFile))) {
+    // known now: the sound output opens it, once START has been drawn, and
+    // keeps it ready, so that at the expiry only "play" remains.
+    if (isTicked(ExpiryStep::Sound)) {
         QTimer::singleShot(50, this, [this] {
             if (m_countdown.isRunning())
-                m_services.expiry.sound.PrepareSound();
+                m_services.expiry.sound.PrepareSound(text(ExpiryText::SoundFile));
         });
     }
 }

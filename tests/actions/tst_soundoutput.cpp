@@ -60,6 +60,9 @@ private slots:
     void slowFileThatFailsIsReportedOnce();
     void stuckSoundThreadIsReplaced();
 
+    void preparedFilePlaysAsItIsWhenDue_data();
+    void preparedFilePlaysAsItIsWhenDue();
+
     void stops_data();
     void stops();
     void stopIsHarmlessInEveryState();
@@ -342,6 +345,82 @@ void TestSoundOutput::slowFileThatFailsIsReportedOnce()
     QCOMPARE(match.captured(1), file);
     QVERIFY(!sound.isStillLoading());
     QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
+}
+
+// ---- prepared at START, played at expiry ------------------------------------
+
+void TestSoundOutput::preparedFilePlaysAsItIsWhenDue_data()
+{
+    QTest::addColumn<QByteArray>("atStart"); // "tone" (440 Hz) or "text"
+    QTest::addColumn<QByteArray>("change");  // what happens to the file before it is due
+    QTest::addColumn<double>("heardHz");     // 0: refused as an unknown format
+
+    QTest::newRow("unchanged") << QByteArray("tone") << QByteArray("none") << 440.0;
+    QTest::newRow("rewritten in place") << QByteArray("tone") << QByteArray("rewrite") << 660.0;
+    QTest::newRow("replaced by renaming") << QByteArray("tone") << QByteArray("rename") << 660.0;
+    QTest::newRow("unplayable, still so") << QByteArray("text") << QByteArray("none") << 0.0;
+    QTest::newRow("unplayable, mended") << QByteArray("text") << QByteArray("rename") << 660.0;
+}
+
+// The sound is the file as it is when it is due: one replaced or changed since
+// START is loaded again; a file that cannot be played says so only then, in
+// the same words as one that was never prepared.
+void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
+{
+    REQUIRE_SINK();
+    QFETCH(QByteArray, atStart);
+    QFETCH(QByteArray, change);
+    QFETCH(double, heardHz);
+    const QString file = path(QStringLiteral("prepared-%1.wav").arg(QTest::currentDataTag()));
+    const QByteArray text = "Dies ist keine Sounddatei.\n";
+    QVERIFY(atStart == "tone" ? TestSounds::writeToneWav(file, 440, 0.8) : TestSounds::writeFile(file, text));
+    // What the same content says when it was never prepared.
+    QString unprepared;
+    if (heardHz == 0) {
+        const QString copy = path(QStringLiteral("unprepared.wav"));
+        QVERIFY(TestSounds::writeFile(copy, text));
+        try {
+            QtSoundOutput().PlaySound(copy);
+        } catch (const EMCIDeviceError &e) {
+            unprepared = QString(e.message()).replace(copy, file);
+        }
+        QVERIFY(!unprepared.isEmpty());
+    }
+
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    QtSoundOutput sound;
+    int lateFailures = 0;
+    sound.setLateFailureHandler([&](const QString &) { ++lateFailures; });
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PrepareSound(file));
+    waitFor(1000ms);
+    QVERIFY2(!sink.heard().audible, "heard before it was due");
+    if (change == "rewrite") {
+        QVERIFY(TestSounds::writeToneWav(file, 660, 0.6)); // the same file, shorter
+    } else if (change == "rename") {
+        const QString fresh = file + QStringLiteral(".neu");
+        QVERIFY(TestSounds::writeToneWav(fresh, 660, 0.6));
+        QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) == 0);
+    }
+
+    const auto due = Clock::now();
+    QString message;
+    try {
+        sound.PlaySound(file);
+    } catch (const EMCIDeviceError &e) {
+        message = e.message();
+    }
+    waitFor(1300ms);
+    const SinkCapture::Heard heard = sink.heard(due);
+    if (heardHz == 0) {
+        QCOMPARE(message, unprepared);
+        QVERIFY(!heard.audible);
+    } else {
+        QCOMPARE(message, QString());
+        QVERIFY2(heard.audible, "nothing reached the sink");
+        QVERIFY2(qAbs(heard.frequencyHz - heardHz) < heardHz * 0.05, qPrintable(QString::number(heard.frequencyHz)));
+    }
+    QCOMPARE(lateFailures, 0);
 }
 
 // ---- a media stack that never comes back ------------------------------------

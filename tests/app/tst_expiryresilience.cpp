@@ -24,7 +24,6 @@
 #include <QScopeGuard>
 #include <QtTest>
 
-#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -34,7 +33,7 @@ using Clock = SinkCapture::Clock;
 
 namespace {
 
-constexpr int SlowReadMs = 4000; // as the test's environment sets LUMBO_SLOW_READ_MS
+constexpr int SlowReadMs = 5000; // as the test's environment sets LUMBO_SLOW_READ_MS
 
 double msSince(Clock::time_point from, Clock::time_point to)
 {
@@ -80,7 +79,7 @@ private slots:
     void slowSoundFileThatFailsIsReportedOnceAndUndoesNothing();
     void hungSystemBusKeepsTheWindowAnswering();
     void startedProgramsGetTheUsersEnvironment();
-    void startGetsTheSoundReadyWithoutOpeningTheFile();
+    void startOpensTheSoundAndStopLetsItGo();
     void goneSoundFilePlaysTheGongAndSaysSo();
     void noAudioOutputGivesTheSoundErrorBox();
 
@@ -199,14 +198,19 @@ void TestExpiryResilience::slowSoundFileHoldsUpNoLaterStep()
              qPrintable(QStringLiteral("message after %1 ms").arg(msSince(expired, boxes.seenAt[0]))));
     QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
-    QVERIFY(!sink.heard(expired).audible);
+    const Clock::time_point stepsDone = Clock::now();
 
-    // ...and the sound is heard once it has loaded, whole.
+    // ...and the sound is heard once it has loaded, whole. START began to
+    // load it, a second before the expiry.
     QTRY_VERIFY_WITH_TIMEOUT(sink.heard(expired).audible, SlowReadMs + 4000);
     QTest::qWait(1400);
     const SinkCapture::Heard heard = sink.heard(expired);
     const double startedAfterMs = msSince(expired, heard.firstAudible);
-    QVERIFY2(startedAfterMs > SlowReadMs - 500, qPrintable(QString::number(startedAfterMs)));
+    QVERIFY2(heard.firstAudible > stepsDone,
+             qPrintable(QStringLiteral("heard %1 ms after the expiry, the steps were done after %2 ms")
+                            .arg(startedAfterMs)
+                            .arg(msSince(expired, stepsDone))));
+    QVERIFY2(startedAfterMs > SlowReadMs - 1000 - 500, qPrintable(QString::number(startedAfterMs)));
     QVERIFY2(heard.audibleSeconds > 0.8 && heard.audibleSeconds < 1.3,
              qPrintable(QString::number(heard.audibleSeconds)));
     QVERIFY2(qAbs(heard.frequencyHz - 440.0) < 15.0, qPrintable(QString::number(heard.frequencyHz)));
@@ -240,10 +244,11 @@ void TestExpiryResilience::slowSoundFileThatFailsIsReportedOnceAndUndoesNothing(
     MessageBoxWatcher boxes;
     startAndExpire(w);
 
+    // The message is the last step: all have run, before the failure is known.
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 4000);
+    QVERIFY(m_reports.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
-    QVERIFY(m_reports.isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_reports.isEmpty(), SlowReadMs + 4000);
     QTest::qWait(1500); // time for a second report, which must not come
@@ -327,13 +332,20 @@ void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
     QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
 }
 
-void TestExpiryResilience::startGetsTheSoundReadyWithoutOpeningTheFile()
+void TestExpiryResilience::startOpensTheSoundAndStopLetsItGo()
 {
     const QString tone = m_dir.filePath("bereit.wav");
     QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.3));
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    QVERIFY(watch >= 0);
-    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(tone).constData(), IN_OPEN | IN_ACCESS) >= 0);
+    // Whether this process holds the file open.
+    const auto isOpen = [&] {
+        const QString target = QFileInfo(tone).canonicalFilePath();
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+                return true;
+        }
+        return false;
+    };
 
     RealMainWindow real;
     TFrmMain &w = real.window;
@@ -347,15 +359,15 @@ void TestExpiryResilience::startGetsTheSoundReadyWithoutOpeningTheFile()
     QString error;
     QVERIFY2(sink.start(&error), qPrintable(error));
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(real.sound.isLoaded(), 3000);
-    QTest::qWait(1000); // the output gets ready with a silent sound of its own
-    char events[4096];
-    const ssize_t seen = ::read(watch, events, sizeof events);
-    ::close(watch);
-    QVERIFY2(seen <= 0, "the sound file was opened before the expiry");
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(), 3000);     // ready to play at the expiry
+    QTest::mouseClick(w.BtnStop, Qt::LeftButton); // Pause: the expiry is still due
+    QTest::qWait(1000);
+    QVERIFY2(isOpen(), "a pause let go of the sound");
     QVERIFY2(!sink.heard().audible, "something was heard before the expiry");
-    QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop
+    QTest::mouseClick(w.BtnStop, Qt::LeftButton);  // on again
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop: no expiry is due
     QCOMPARE(w.BtnStart->text(), QString("Start"));
+    QTRY_VERIFY_WITH_TIMEOUT(!isOpen(), 3000);
     QVERIFY(m_reports.isEmpty());
 }
 
