@@ -7,6 +7,7 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -132,10 +133,10 @@ struct FileIdentity {
 };
 
 // The media player and all that talks to it, on the sound thread. It is made
-// once; a file stays loaded in it from the START that prepared it, through its
-// expiry, to the next START, which plays it again from its beginning when it
-// is unchanged. Loading a decoder and a sound server stream anew for every
-// expiry cost memory each time.
+// once, and the file it last loaded stays in it: a sound due again within
+// seconds, unchanged, plays from it instead of being loaded anew. Loading a
+// decoder and a sound server stream for every expiry cost memory each time,
+// which a day of short countdowns added up.
 //
 // Why a thread of its own: Qt's GStreamer player, given a file, seeks in it
 // while holding its pipeline's state lock, and the decoder's thread, meanwhile
@@ -159,9 +160,9 @@ public:
         m_audioOutput.reset();
     }
 
-    // Loads the file, paused at its beginning, so that at expiry only "play"
-    // remains. Silent: a file that fails here fails again, and is reported,
-    // when it is due.
+    // Loads the file ahead, which also loads the decoder and output plugins
+    // it needs and connects to the sound server before the expiry. Silent: a
+    // file that fails here fails again, and is reported, when it is due.
     void prepare(const QString &path)
     {
         m_current = 0;
@@ -170,10 +171,8 @@ public:
             return;
         if (m_load && m_loading == *file)
             return; // already on its way
-        if (m_loaded == *file && !m_load) {
-            rewind();
-            return;
-        }
+        if (m_loaded == *file && !m_load)
+            return; // held since the last expiry
         load(0, *file);
     }
 
@@ -197,10 +196,9 @@ public:
             m_loadRequest = request; // prepared at START and still loading: plays once loaded
             return;
         }
-        if (m_loaded == *file && !m_load) {
-            rewind();
+        if (m_loaded == *file && !m_load && canPlayAgain()) {
             if (!m_state->abandoned)
-                m_player->play();
+                playFromTheStart();
             m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
             return;
         }
@@ -210,8 +208,9 @@ public:
     void stop()
     {
         m_current = 0; // a sound still loading stays silent
-        if (m_player)
-            m_player->stop();
+        // Paused, not stopped: the file stays ready for the next expiry.
+        if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
+            m_player->pause();
     }
 
     // The countdown was stopped: no expiry is due, the file is let go.
@@ -241,13 +240,30 @@ private:
         return true;
     }
 
-    // Back to the beginning of the file the player holds, which it keeps
-    // paused (a stopped player, or one at the end, is): "play" then starts
-    // at once.
-    void rewind()
+    // Plays the file the player holds from its start. Qt's pipeline keeps its
+    // running time across a pause, so a sound played after a wait (from START
+    // to the expiry) was late by that wait, or not heard at all; a seek once
+    // it plays starts the running time anew. Qt skips a seek to where the
+    // player already is, hence the one millisecond.
+    void playFromTheStart()
     {
-        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia || m_player->position() != 0)
-            m_player->setPosition(0);
+        m_player->play();
+        m_player->setPosition(1);
+        m_sincePlayed.start();
+    }
+
+    // Whether the file the player holds can simply be played again. A file
+    // loaded ahead and never played came out late, or cut short, by as long
+    // as it had waited, and so may one that waited long after it played (the
+    // sound server may also have suspended its device meanwhile): such a file
+    // is loaded anew, the way every sound was once played. A sound played
+    // again within seconds, as with a short countdown started again and
+    // again, is played from the loaded file.
+    // A sound still playing is loaded anew too: a seek while it plays silenced it.
+    bool canPlayAgain() const
+    {
+        return m_sincePlayed.isValid() && m_sincePlayed.elapsed() < PlayAgainWithinMs
+            && m_player->playbackState() != QMediaPlayer::PlayingState;
     }
 
     // After a failure the player's pipeline may still post that failure's
@@ -275,6 +291,7 @@ private:
         m_player->stop();
         m_player->setSource(QUrl());
         m_loaded.reset();
+        m_sincePlayed.invalidate();
         m_loading = file;
         m_loadRequest = request;
         m_load = std::make_unique<QObject>();
@@ -288,8 +305,10 @@ private:
             const quint64 request = m_loadRequest;
             if (loaded) {
                 m_loaded = m_loading;
-                if (request != 0 && m_current == request && !m_state->abandoned)
+                if (request != 0 && m_current == request && !m_state->abandoned) {
                     m_player->play();
+                    m_sincePlayed.start();
+                }
                 if (request != 0)
                     m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
                 return;
@@ -331,10 +350,13 @@ private:
     // The receiver of a load's signals: deleting it cuts its connections to
     // the player, which outlives it.
     std::unique_ptr<QObject> m_load;
+    // When the loaded file last began to play; invalid while it never has.
+    QElapsedTimer m_sincePlayed;
     FileIdentity m_loading;               // the file being loaded, while m_load is
     quint64 m_loadRequest = 0;            // the request it answers; 0 for a preparation
     std::optional<FileIdentity> m_loaded; // the file the player holds, loaded
-    quint64 m_current = 0;                // the request that may play; 0 after a stop
+    static constexpr qint64 PlayAgainWithinMs = 5000;
+    quint64 m_current = 0; // the request that may play; 0 after a stop
 };
 
 QtSoundOutput::QtSoundOutput(int openTimeoutMs, BeforeLoadHook beforeLoad)

@@ -354,12 +354,15 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue_data()
     QTest::addColumn<QByteArray>("atStart"); // "tone" (440 Hz) or "text"
     QTest::addColumn<QByteArray>("change");  // what happens to the file before it is due
     QTest::addColumn<double>("heardHz");     // 0: refused as an unknown format
+    QTest::addColumn<int>("dueAfterMs");     // from START to the expiry
 
-    QTest::newRow("unchanged") << QByteArray("tone") << QByteArray("none") << 440.0;
-    QTest::newRow("rewritten in place") << QByteArray("tone") << QByteArray("rewrite") << 660.0;
-    QTest::newRow("replaced by renaming") << QByteArray("tone") << QByteArray("rename") << 660.0;
-    QTest::newRow("unplayable, still so") << QByteArray("text") << QByteArray("none") << 0.0;
-    QTest::newRow("unplayable, mended") << QByteArray("text") << QByteArray("rename") << 660.0;
+    QTest::newRow("unchanged") << QByteArray("tone") << QByteArray("none") << 440.0 << 1000;
+    QTest::newRow("unchanged, due later") << QByteArray("tone") << QByteArray("none") << 440.0 << 3000;
+    QTest::newRow("played and stopped, due later") << QByteArray("tone") << QByteArray("play") << 440.0 << 3000;
+    QTest::newRow("rewritten in place") << QByteArray("tone") << QByteArray("rewrite") << 660.0 << 1000;
+    QTest::newRow("replaced by renaming") << QByteArray("tone") << QByteArray("rename") << 660.0 << 1000;
+    QTest::newRow("unplayable, still so") << QByteArray("text") << QByteArray("none") << 0.0 << 1000;
+    QTest::newRow("unplayable, mended") << QByteArray("text") << QByteArray("rename") << 660.0 << 1000;
 }
 
 // The sound is the file as it is when it is due: one replaced or changed since
@@ -371,6 +374,7 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
     QFETCH(QByteArray, atStart);
     QFETCH(QByteArray, change);
     QFETCH(double, heardHz);
+    QFETCH(int, dueAfterMs);
     const QString file = path(QStringLiteral("prepared-%1.wav").arg(QTest::currentDataTag()));
     const QByteArray text = "Dies ist keine Sounddatei.\n";
     QVERIFY(atStart == "tone" ? TestSounds::writeToneWav(file, 440, 0.8) : TestSounds::writeFile(file, text));
@@ -393,8 +397,16 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
     int lateFailures = 0;
     sound.setLateFailureHandler([&](const QString &) { ++lateFailures; });
     QVERIFY_THROWS_NO_EXCEPTION(sound.PrepareSound(file));
-    waitFor(1000ms);
-    QVERIFY2(!sink.heard().audible, "heard before it was due");
+    if (change == "play") { // the last expiry's, stopped by this START
+        waitFor(500ms);
+        sound.PlaySound(file);
+        waitFor(300ms);
+        sound.StopSound();
+        sound.PrepareSound(file);
+    }
+    const auto prepared = Clock::now();
+    waitFor(std::chrono::milliseconds(dueAfterMs));
+    QVERIFY2(!sink.heard(prepared).audible, "heard before it was due");
     if (change == "rewrite") {
         QVERIFY(TestSounds::writeToneWav(file, 660, 0.6)); // the same file, shorter
     } else if (change == "rename") {
@@ -419,6 +431,11 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
         QCOMPARE(message, QString());
         QVERIFY2(heard.audible, "nothing reached the sink");
         QVERIFY2(qAbs(heard.frequencyHz - heardHz) < heardHz * 0.05, qPrintable(QString::number(heard.frequencyHz)));
+        // From its start, on time, however long it waited: whole and not late.
+        const double length = heardHz == 440 ? 0.8 : 0.6;
+        QVERIFY2(qAbs(heard.audibleSeconds - length) < 0.15, qPrintable(QString::number(heard.audibleSeconds)));
+        QVERIFY2(seconds(heard.firstAudible - due) < 0.5,
+                 qPrintable(QString::number(seconds(heard.firstAudible - due))));
     }
     QCOMPARE(lateFailures, 0);
 }
