@@ -150,7 +150,12 @@ public:
 
     SoundThreadPlayer(std::shared_ptr<SoundThreadState> state, Answer answer, QtSoundOutput::BeforeLoadHook beforeLoad)
         : m_state(std::move(state)), m_answer(std::move(answer)), m_beforeLoad(std::move(beforeLoad))
-    { }
+    {
+        // A child, so that it moves to the sound thread with its parent.
+        m_releaseTimer.setParent(this);
+        m_releaseTimer.setSingleShot(true);
+        QObject::connect(&m_releaseTimer, &QTimer::timeout, this, [this] { releaseWhenDone(); });
+    }
     ~SoundThreadPlayer() override
     {
         m_load.reset();
@@ -160,9 +165,10 @@ public:
         m_audioOutput.reset();
     }
 
-    // Loads the file ahead, which also loads the decoder and output plugins
-    // it needs and connects to the sound server before the expiry. Silent: a
-    // file that fails here fails again, and is reported, when it is due.
+    // Reads the file ahead and lets it go again: that loads the decoder and
+    // output plugins it needs and connects to the sound server before the
+    // expiry, which then loads it quickly. Silent: a file that fails here
+    // fails again, and is reported, when it is due.
     void prepare(const QString &path)
     {
         m_current = 0;
@@ -171,8 +177,8 @@ public:
             return;
         if (m_load && m_loading == *file)
             return; // already on its way
-        if (m_loaded == *file && !m_load)
-            return; // held since the last expiry
+        if (m_loaded == *file && !m_load && canPlayAgain())
+            return; // held since the last expiry, seconds ago
         load(0, *file);
     }
 
@@ -217,6 +223,8 @@ public:
     void release()
     {
         m_current = 0;
+        m_releaseTimer.stop();
+        m_sincePlayed.invalidate();
         m_load.reset();
         m_loaded.reset();
         if (m_player) {
@@ -249,7 +257,24 @@ private:
     {
         m_player->play();
         m_player->setPosition(1);
+        played();
+    }
+
+    // Holds the file for a sound due again soon, and lets it go once that
+    // time is past: a paused pipeline keeps a sound server stream, which wakes
+    // the program while a long countdown runs.
+    void played()
+    {
         m_sincePlayed.start();
+        m_releaseTimer.start(PlayAgainWithinMs);
+    }
+
+    void releaseWhenDone()
+    {
+        if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
+            m_releaseTimer.start(PlayAgainWithinMs); // a long sound still playing
+        else
+            release();
     }
 
     // Whether the file the player holds can simply be played again. A file
@@ -292,6 +317,7 @@ private:
         m_player->setSource(QUrl());
         m_loaded.reset();
         m_sincePlayed.invalidate();
+        m_releaseTimer.stop();
         m_loading = file;
         m_loadRequest = request;
         m_load = std::make_unique<QObject>();
@@ -307,8 +333,16 @@ private:
                 m_loaded = m_loading;
                 if (request != 0 && m_current == request && !m_state->abandoned) {
                     m_player->play();
-                    m_sincePlayed.start();
+                    played();
                 }
+                if (request == 0) // read ahead: the expiry loads it anew
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (!m_load && !m_sincePlayed.isValid())
+                                release();
+                        },
+                        Qt::QueuedConnection);
                 if (request != 0)
                     m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
                 return;
@@ -352,6 +386,7 @@ private:
     std::unique_ptr<QObject> m_load;
     // When the loaded file last began to play; invalid while it never has.
     QElapsedTimer m_sincePlayed;
+    QTimer m_releaseTimer;
     FileIdentity m_loading;               // the file being loaded, while m_load is
     quint64 m_loadRequest = 0;            // the request it answers; 0 for a preparation
     std::optional<FileIdentity> m_loaded; // the file the player holds, loaded

@@ -79,7 +79,7 @@ private slots:
     void slowSoundFileThatFailsIsReportedOnceAndUndoesNothing();
     void hungSystemBusKeepsTheWindowAnswering();
     void startedProgramsGetTheUsersEnvironment();
-    void startOpensTheSoundAndStopLetsItGo();
+    void startReadsTheSoundAheadAndHoldsNothing();
     void goneSoundFilePlaysTheGongAndSaysSo();
     void noAudioOutputGivesTheSoundErrorBox();
 
@@ -332,9 +332,13 @@ void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
     QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
 }
 
-void TestExpiryResilience::startOpensTheSoundAndStopLetsItGo()
+// START reads the sound file ahead, so that the expiry loads it quickly, and
+// holds nothing of it while the countdown runs; nothing is heard before the
+// expiry.
+void TestExpiryResilience::startReadsTheSoundAheadAndHoldsNothing()
 {
-    const QString tone = m_dir.filePath("bereit.wav");
+    // Slow to read, so that it stays open long enough to be seen.
+    const QString tone = m_dir.filePath("slow-bereit.wav");
     QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.3));
     // Whether this process holds the file open.
     const auto isOpen = [&] {
@@ -359,15 +363,13 @@ void TestExpiryResilience::startOpensTheSoundAndStopLetsItGo()
     QString error;
     QVERIFY2(sink.start(&error), qPrintable(error));
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(), 3000);     // ready to play at the expiry
-    QTest::mouseClick(w.BtnStop, Qt::LeftButton); // Pause: the expiry is still due
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isOpen(), SlowReadMs + 3000);
     QTest::qWait(1000);
-    QVERIFY2(isOpen(), "a pause let go of the sound");
+    QVERIFY2(!isOpen(), "the sound file is held while the countdown runs");
     QVERIFY2(!sink.heard().audible, "something was heard before the expiry");
-    QTest::mouseClick(w.BtnStop, Qt::LeftButton);  // on again
-    QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop: no expiry is due
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop
     QCOMPARE(w.BtnStart->text(), QString("Start"));
-    QTRY_VERIFY_WITH_TIMEOUT(!isOpen(), 3000);
     QVERIFY(m_reports.isEmpty());
 }
 
