@@ -7,7 +7,6 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -112,8 +111,8 @@ private:
 
 } // namespace
 
-// Which file a player holds: a file replaced or changed on disk since it was
-// loaded is loaded again, so that the sound is the file as it is at expiry.
+// Which file is being loaded: a file replaced or changed on disk since START
+// read it ahead is not the one START asked for, and is loaded anew.
 struct FileIdentity {
     QString path;
     dev_t device = 0;
@@ -133,10 +132,7 @@ struct FileIdentity {
 };
 
 // The media player and all that talks to it, on the sound thread. It is made
-// once, and the file it last loaded stays in it: a sound due again within
-// seconds, unchanged, plays from it instead of being loaded anew. Loading a
-// decoder and a sound server stream for every expiry cost memory each time,
-// which a day of short countdowns added up.
+// once and given each file in turn.
 //
 // Why a thread of its own: Qt's GStreamer player, given a file, seeks in it
 // while holding its pipeline's state lock, and the decoder's thread, meanwhile
@@ -150,12 +146,7 @@ public:
 
     SoundThreadPlayer(std::shared_ptr<SoundThreadState> state, Answer answer, QtSoundOutput::BeforeLoadHook beforeLoad)
         : m_state(std::move(state)), m_answer(std::move(answer)), m_beforeLoad(std::move(beforeLoad))
-    {
-        // A child, so that it moves to the sound thread with its parent.
-        m_releaseTimer.setParent(this);
-        m_releaseTimer.setSingleShot(true);
-        QObject::connect(&m_releaseTimer, &QTimer::timeout, this, [this] { releaseWhenDone(); });
-    }
+    { }
     ~SoundThreadPlayer() override
     {
         m_load.reset();
@@ -177,8 +168,6 @@ public:
             return;
         if (m_load && m_loading == *file)
             return; // already on its way
-        if (m_loaded == *file && !m_load && canPlayAgain())
-            return; // held since the last expiry, seconds ago
         load(0, *file);
     }
 
@@ -202,31 +191,21 @@ public:
             m_loadRequest = request; // prepared at START and still loading: plays once loaded
             return;
         }
-        if (m_loaded == *file && !m_load && canPlayAgain()) {
-            if (!m_state->abandoned)
-                playFromTheStart();
-            m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
-            return;
-        }
         load(request, *file);
     }
 
     void stop()
     {
         m_current = 0; // a sound still loading stays silent
-        // Paused, not stopped: the file stays ready for the next expiry.
-        if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_player->pause();
+        if (m_player)
+            m_player->stop();
     }
 
     // The countdown was stopped: no expiry is due, the file is let go.
     void release()
     {
         m_current = 0;
-        m_releaseTimer.stop();
-        m_sincePlayed.invalidate();
         m_load.reset();
-        m_loaded.reset();
         if (m_player) {
             m_player->stop();
             m_player->setSource(QUrl());
@@ -248,49 +227,6 @@ private:
         return true;
     }
 
-    // Plays the file the player holds from its start. Qt's pipeline keeps its
-    // running time across a pause, so a sound played after a wait (from START
-    // to the expiry) was late by that wait, or not heard at all; a seek once
-    // it plays starts the running time anew. Qt skips a seek to where the
-    // player already is, hence the one millisecond.
-    void playFromTheStart()
-    {
-        m_player->play();
-        m_player->setPosition(1);
-        played();
-    }
-
-    // Holds the file for a sound due again soon, and lets it go once that
-    // time is past: a paused pipeline keeps a sound server stream, which wakes
-    // the program while a long countdown runs.
-    void played()
-    {
-        m_sincePlayed.start();
-        m_releaseTimer.start(PlayAgainWithinMs);
-    }
-
-    void releaseWhenDone()
-    {
-        if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_releaseTimer.start(PlayAgainWithinMs); // a long sound still playing
-        else
-            release();
-    }
-
-    // Whether the file the player holds can simply be played again. A file
-    // loaded ahead and never played came out late, or cut short, by as long
-    // as it had waited, and so may one that waited long after it played (the
-    // sound server may also have suspended its device meanwhile): such a file
-    // is loaded anew, the way every sound was once played. A sound played
-    // again within seconds, as with a short countdown started again and
-    // again, is played from the loaded file.
-    // A sound still playing is loaded anew too: a seek while it plays silenced it.
-    bool canPlayAgain() const
-    {
-        return m_sincePlayed.isValid() && m_sincePlayed.elapsed() < PlayAgainWithinMs
-            && m_player->playbackState() != QMediaPlayer::PlayingState;
-    }
-
     // After a failure the player's pipeline may still post that failure's
     // errors (a decoder that gives up late), which would reach the next file:
     // a player that failed is replaced (the backend and its plugins stay loaded).
@@ -298,7 +234,6 @@ private:
     {
         BusyMark busy(*m_state);
         m_load.reset();
-        m_loaded.reset();
         m_player->stop();
         m_player.reset();
         m_audioOutput.reset();
@@ -315,9 +250,6 @@ private:
         // the new one.
         m_player->stop();
         m_player->setSource(QUrl());
-        m_loaded.reset();
-        m_sincePlayed.invalidate();
-        m_releaseTimer.stop();
         m_loading = file;
         m_loadRequest = request;
         m_load = std::make_unique<QObject>();
@@ -330,16 +262,13 @@ private:
             m_load.reset(); // also cuts these connections
             const quint64 request = m_loadRequest;
             if (loaded) {
-                m_loaded = m_loading;
-                if (request != 0 && m_current == request && !m_state->abandoned) {
+                if (request != 0 && m_current == request && !m_state->abandoned)
                     m_player->play();
-                    played();
-                }
                 if (request == 0) // read ahead: the expiry loads it anew
                     QMetaObject::invokeMethod(
                         this,
                         [this] {
-                            if (!m_load && !m_sincePlayed.isValid())
+                            if (!m_load && m_current == 0)
                                 release();
                         },
                         Qt::QueuedConnection);
@@ -384,14 +313,9 @@ private:
     // The receiver of a load's signals: deleting it cuts its connections to
     // the player, which outlives it.
     std::unique_ptr<QObject> m_load;
-    // When the loaded file last began to play; invalid while it never has.
-    QElapsedTimer m_sincePlayed;
-    QTimer m_releaseTimer;
-    FileIdentity m_loading;               // the file being loaded, while m_load is
-    quint64 m_loadRequest = 0;            // the request it answers; 0 for a preparation
-    std::optional<FileIdentity> m_loaded; // the file the player holds, loaded
-    static constexpr qint64 PlayAgainWithinMs = 5000;
-    quint64 m_current = 0; // the request that may play; 0 after a stop
+    FileIdentity m_loading;    // the file being loaded, while m_load is
+    quint64 m_loadRequest = 0; // the request it answers; 0 for a preparation
+    quint64 m_current = 0;     // the request that may play; 0 after a stop
 };
 
 QtSoundOutput::QtSoundOutput(int openTimeoutMs, BeforeLoadHook beforeLoad)
@@ -406,14 +330,22 @@ QtSoundOutput::~QtSoundOutput()
         abandonThread(); // not worth waiting for at the end
         return;
     }
+    letThreadGo();
+    // A thread stuck in the media stack is left behind rather than waited for.
+    if (!m_thread->wait(2000))
+        (void)m_thread.release();
+}
+
+void QtSoundOutput::letThreadGo()
+{
     {
         // Answers still to come are dropped.
         std::lock_guard lock(m_state->mutex);
         m_state->receiver = nullptr;
     }
     m_answers.reset();
-    // The player goes on its own thread, and the thread ends. A thread stuck
-    // in the media stack is left behind rather than waited for.
+    // The player goes on its own thread, and the thread ends, once it is back
+    // in its event loop.
     SoundThreadPlayer *player = m_player;
     QMetaObject::invokeMethod(
         player,
@@ -422,8 +354,7 @@ QtSoundOutput::~QtSoundOutput()
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
-    if (!m_thread->wait(2000))
-        (void)m_thread.release();
+    m_player = nullptr;
 }
 
 void QtSoundOutput::startThread()
@@ -462,25 +393,12 @@ void QtSoundOutput::abandonThread()
     ++m_replacedThreads;
     qWarning("The sound thread has not come back from the media stack for %lld ms; a fresh one takes over",
              static_cast<long long>(m_state->busyForMs()));
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->receiver = nullptr;
-    }
     m_state->abandoned = true;
-    m_answers.reset();
     // Should it ever come back, it clears up after itself; until then the
     // thread and its player are left as they are.
     QThread *thread = m_thread.release();
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    SoundThreadPlayer *player = m_player;
-    QMetaObject::invokeMethod(
-        player,
-        [player] {
-            delete player;
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
-    m_player = nullptr;
+    letThreadGo();
     m_state.reset();
     m_hasPlayer = false;
 }

@@ -57,6 +57,9 @@ private:
     // request goes to a fresh one.
     void replaceStuckThread();
     void abandonThread();
+    // Drops the sound thread's answers still to come, and has it delete its
+    // player and end.
+    void letThreadGo();
     bool requestOnce(const QString &fileName, quint64 *request);
     // Runs on the sound thread.
     void onSoundThread(std::function<void(SoundThreadPlayer &)> request);

@@ -465,21 +465,22 @@ void TestSoundOutput::stuckSoundThreadIsReplaced()
     int lateFailures = 0;
     sound.setLateFailureHandler([&](const QString &) { ++lateFailures; });
 
-    auto called = Clock::now();
-    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(first));
-    QCOMPARE(sound.replacedThreads(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(sink.heard(called).audible, 3000);
-    waitFor(1000ms);
-    QVERIFY2(qAbs(sink.heard(called).frequencyHz - 440) < 440 * 0.05,
-             qPrintable(QString::number(sink.heard(called).frequencyHz)));
-
-    called = Clock::now();
-    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(second));
-    QCOMPARE(sound.replacedThreads(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(sink.heard(called).audible, 3000);
-    waitFor(1000ms);
-    QVERIFY2(qAbs(sink.heard(called).frequencyHz - 660) < 660 * 0.05,
-             qPrintable(QString::number(sink.heard(called).frequencyHz)));
+    // Each sound is heard, from the one thread that replaced the held one.
+    const auto isHeard = [&](const QString &file, double hz) {
+        const auto called = Clock::now();
+        QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(file));
+        QCOMPARE(sound.replacedThreads(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.heard(called).audible, 3000);
+        waitFor(1000ms);
+        QVERIFY2(qAbs(sink.heard(called).frequencyHz - hz) < hz * 0.05,
+                 qPrintable(QString::number(sink.heard(called).frequencyHz)));
+    };
+    isHeard(first, 440);
+    if (QTest::currentTestFailed())
+        return;
+    isHeard(second, 660);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(held->loads.load(), 3);
 
     letGo.dismiss();
