@@ -2,7 +2,8 @@
 // sound module, the real desktop notification on a private bus and the test
 // PulseAudio, under a watchdog: a main thread that stops answering for 2 s
 // has every thread's backtrace written to the output, and one that never
-// answers again ends the test. How long and how much memory it took is the
+// answers again ends the test; every 50th expiry, and the one after the
+// last, must be heard at the sink. How long and how much memory it took is the
 // benchmark's business (bench-soak), not this test's.
 
 #include "ExpirySoak.h"
@@ -54,9 +55,19 @@ void TestExpirySoak::manyExpiriesKeepTheWindowAnswering()
     ExpirySoak soak(QStringLiteral(LUMBO_SOUND_MODULE), QStringLiteral(LUMBO_GONG_WAV));
     QString error;
     QVERIFY2(soak.start(&error), qPrintable(error));
+    SinkCapture sink;
+    QVERIFY2(sink.start(&error), qPrintable(error));
+    // Most cycles stop the sound before it reaches the sink; every 50th lets
+    // it be heard, so that an expiry gone silent in between is found.
     const int cycles = soakCycles();
-    for (int i = 0; i < cycles; ++i)
+    QList<int> silent;
+    for (int i = 1; i <= cycles; ++i) {
+        const auto before = SinkCapture::Clock::now();
         soak.cycle();
+        if (i % 50 == 0 && !QTest::qWaitFor([&] { return sink.heard(before).audible; }, 5000))
+            silent << i;
+    }
+    QCOMPARE(silent, QList<int>());
 
     QCOMPARE(m_watchdog->hangs(), 0);
     QCOMPARE(soak.reports(), QStringList());
@@ -70,8 +81,6 @@ void TestExpirySoak::manyExpiriesKeepTheWindowAnswering()
     QCOMPARE(soak.notificationCalls(QStringLiteral("CloseNotification")), shown - 1);
 
     // And after all of them, the next expiry is heard.
-    SinkCapture sink;
-    QVERIFY2(sink.start(&error), qPrintable(error));
     const auto before = SinkCapture::Clock::now();
     soak.cycle();
     QTRY_VERIFY_WITH_TIMEOUT(sink.heard(before).audible, 3000);
