@@ -34,6 +34,32 @@ bool acceptsConnections(const QString &socketPath)
     return connected;
 }
 
+// A server named in the sound server's client configuration may be anywhere;
+// only the player can tell whether it answers.
+bool clientConfigurationNamesAServer()
+{
+    // PULSE_CLIENTCONFIG names the one file read; otherwise the user's, then the system's.
+    QStringList files{qEnvironmentVariable("PULSE_CLIENTCONFIG")};
+    if (files[0].isEmpty()) {
+        QString userConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (userConfig.isEmpty())
+            userConfig = QDir::homePath() + QStringLiteral("/.config");
+        files = {userConfig + QStringLiteral("/pulse/client.conf"), QStringLiteral("/etc/pulse/client.conf")};
+    }
+    for (const QString &name : files) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine(4096).trimmed();
+            const qsizetype equals = line.indexOf('=');
+            if (line.startsWith("default-server") && equals > 0 && !line.mid(equals + 1).trimmed().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
 class SoundServerProbe final : public AudioOutputProbe {
 public:
     bool canReachAnOutput() override;
@@ -69,7 +95,7 @@ bool SoundServerProbe::canReachAnOutput()
         if (acceptsConnections(socket))
             return true;
     }
-    return false;
+    return servers.isEmpty() && clientConfigurationNamesAServer();
 }
 
 std::unique_ptr<AudioOutputProbe> makeAudioOutputProbe()
