@@ -2,47 +2,15 @@
 // before each sound: real sockets, a real client configuration file, and the
 // environment a session gives the program.
 
+#include "ListeningSocket.h"
+
 #include "actions/AudioOutputProbe.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 #include <optional>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-namespace {
-
-// A socket that accepts connections, as a running sound server's does.
-class ListeningSocket {
-public:
-    explicit ListeningSocket(const QString &path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-            && ::listen(m_fd, 4) == 0;
-    }
-    ~ListeningSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool isListening() const { return m_listening; }
-
-private:
-    int m_fd = -1;
-    bool m_listening = false;
-};
-
-} // namespace
 
 class TestAudioOutputProbe : public QObject {
     Q_OBJECT

@@ -5,6 +5,7 @@
 // what a started program finds in its environment.
 
 #include "ArgumentRecorder.h"
+#include "ListeningSocket.h"
 #include "PrivateBus.h"
 #include "RealMainWindow.h"
 #include "SinkCapture.h"
@@ -39,33 +40,6 @@ double msSince(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-// A socket that takes connections and never answers: a hung bus daemon.
-class SilentSocket {
-public:
-    explicit SilentSocket(const QString &path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        if (m_fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
-            return;
-        std::memcpy(address.sun_path, name.constData(), name.size());
-        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-            && ::listen(m_fd, 16) == 0;
-    }
-    ~SilentSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool isListening() const { return m_listening; }
-
-private:
-    int m_fd = -1;
-    bool m_listening = false;
-};
 
 } // namespace
 
@@ -261,7 +235,7 @@ void TestExpiryResilience::slowSoundFileThatFailsIsReportedOnceAndUndoesNothing(
 void TestExpiryResilience::hungSystemBusKeepsTheWindowAnswering()
 {
     const QString socketPath = m_dir.filePath("hung-bus");
-    SilentSocket hungBus(socketPath);
+    ListeningSocket hungBus(socketPath); // a hung bus daemon
     QVERIFY(hungBus.isListening());
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socketPath));
 
