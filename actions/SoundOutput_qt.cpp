@@ -166,8 +166,8 @@ public:
         const std::optional<FileIdentity> file = FileIdentity::of(path);
         if (!file || ::access(QFile::encodeName(path).constData(), R_OK) != 0 || !ensurePlayer())
             return;
-        if (m_load && m_loading == *file)
-            return; // already on its way
+        if ((m_load && m_loading == *file) || m_readAhead == *file)
+            return; // on its way, or done once already: the plugins stay loaded
         load(0, *file);
     }
 
@@ -262,6 +262,7 @@ private:
             m_load.reset(); // also cuts these connections
             const quint64 request = m_loadRequest;
             if (loaded) {
+                m_readAhead = m_loading;
                 if (request != 0 && m_current == request && !m_state->abandoned)
                     m_player->play();
                 if (request == 0) // read ahead: the expiry loads it anew
@@ -315,7 +316,11 @@ private:
     std::unique_ptr<QObject> m_load;
     FileIdentity m_loading;    // the file being loaded, while m_load is
     quint64 m_loadRequest = 0; // the request it answers; 0 for a preparation
-    quint64 m_current = 0;     // the request that may play; 0 after a stop
+    // The file last loaded whole: reading it ahead again would only add the
+    // set-up of a decoder and a sound server stream, whose tear-down leaves
+    // memory behind each time.
+    std::optional<FileIdentity> m_readAhead;
+    quint64 m_current = 0; // the request that may play; 0 after a stop
 };
 
 QtSoundOutput::QtSoundOutput(int openTimeoutMs, BeforeLoadHook beforeLoad)
