@@ -281,8 +281,9 @@ void TestFileDialog::opensCentredOverTheMainWindow()
             off = dialog->frameGeometry().topLeft() - expected.topLeft();
             return off;
         };
-        // Once the window manager has framed and placed it.
-        QTRY_VERIFY(qAbs(offCentre().x()) <= 30 && qAbs(offCentre().y()) <= 30);
+        // Once the window manager has framed and placed it; under the
+        // sanitizers that can take openbox and the program several seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(offCentre().x()) <= 30 && qAbs(offCentre().y()) <= 30, 15000);
         framed = dialog->frameGeometry() != dialog->geometry();
     });
     QVERIFY2(
