@@ -92,6 +92,10 @@ std::optional<QString> TestFileDialog::withDialog(std::function<void(QFileDialog
     parent.show();
     if (!QTest::qWaitForWindowExposed(&parent))
         QTest::qFail("the main window did not come up", __FILE__, __LINE__);
+    // Managed by the window manager (which gives it the focus) before the
+    // dialog is placed over it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !QTest::qWaitForWindowActive(&parent))
+        QTest::qFail("the main window did not get the focus", __FILE__, __LINE__);
     m_parent = &parent;
     bool looked = false;
     whenModalOpens([&](QWidget *modal) {
