@@ -64,7 +64,9 @@ void TestExpirySoak::manyExpiriesKeepTheWindowAnswering()
     for (int i = 1; i <= cycles; ++i) {
         const auto before = SinkCapture::Clock::now();
         soak.cycle();
-        if (i % 50 == 0 && !QTest::qWaitFor([&] { return sink.heard(before).audible; }, 5000))
+        // Under the sanitizers a load can pass the 2-s bound, and the sound
+        // then comes from a fresh thread, seconds later.
+        if (i % 50 == 0 && !QTest::qWaitFor([&] { return sink.heard(before).audible; }, 12000))
             silent << i;
     }
     QCOMPARE(silent, QList<int>());
