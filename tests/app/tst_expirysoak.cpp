@@ -64,8 +64,8 @@ void TestExpirySoak::manyExpiriesKeepTheWindowAnswering()
     for (int i = 1; i <= cycles; ++i) {
         const auto before = SinkCapture::Clock::now();
         soak.cycle();
-        // Under the sanitizers a load can pass the 2-s bound, and the sound
-        // then comes from a fresh thread, seconds later.
+        // Under the sanitizers a load can outlast the 2-s wait; the sound
+        // then plays when it is done, seconds later.
         if (i % 50 == 0 && !QTest::qWaitFor([&] { return sink.heard(before).audible; }, 12000))
             silent << i;
     }
