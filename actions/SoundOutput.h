@@ -56,6 +56,24 @@ inline QString missingSoundNote(const QString &fileName)
     return QStringLiteral("Die Sounddatei \"%1\" wurde nicht gefunden; es klingt der Gong.").arg(fileName);
 }
 
+// Why a sound cannot be played, in the words of the error report.
+inline QString soundReasonUnknownFormat()
+{
+    return QStringLiteral("Das Format der Datei ist unbekannt oder wird nicht unterstützt");
+}
+inline QString soundReasonDamaged()
+{
+    return QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+}
+inline QString soundReasonNoAccess()
+{
+    return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
+}
+inline QString soundReasonNoOutput()
+{
+    return QStringLiteral("Es ist kein Audioausgabegerät erreichbar (weder ein Soundserver noch eine Soundkarte)");
+}
+
 // The text of EMCIDeviceError for a sound that cannot be played.
 inline QString cannotPlaySoundMessage(const QString &fileName, const QString &reason)
 {

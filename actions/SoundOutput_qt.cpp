@@ -1,6 +1,7 @@
 #include "actions/SoundOutput_qt.h"
 
 #include "actions/AudioOutputProbe.h"
+#include "actions/HeldSound.h"
 #include "actions/MediaBackend.h"
 #include "actions/SoundLatency.h"
 #include "core/Exceptions.h"
@@ -36,23 +37,13 @@ QString failureReason(QMediaPlayer::Error error, const QString &systemText)
 {
     if (error == QMediaPlayer::FormatError || systemText.contains(u"determine type of stream")
         || systemText.contains(u"not supported") || systemText.contains(u"No decoder"))
-        return QStringLiteral("Das Format der Datei ist unbekannt oder wird nicht unterstützt");
+        return soundReasonUnknownFormat();
     if (error == QMediaPlayer::AccessDeniedError)
-        return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
+        return soundReasonNoAccess();
     if (error == QMediaPlayer::ResourceError || systemText.contains(u"data stream error")
         || systemText.contains(u"decode") || systemText.contains(u"demux"))
-        return QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+        return soundReasonDamaged();
     return systemText;
-}
-
-QString noAccessReason()
-{
-    return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
-}
-
-QString noOutputReason()
-{
-    return QStringLiteral("Es ist kein Audioausgabegerät erreichbar (weder ein Soundserver noch eine Soundkarte)");
 }
 
 QString noBackendReason()
@@ -144,11 +135,14 @@ class SoundThreadPlayer : public QObject {
 public:
     using Answer = std::function<void(quint64 request, QtSoundOutput::Outcome, const QString &reason, bool hasPlayer)>;
 
-    SoundThreadPlayer(std::shared_ptr<SoundThreadState> state, Answer answer, QtSoundOutput::BeforeLoadHook beforeLoad)
-        : m_state(std::move(state)), m_answer(std::move(answer)), m_beforeLoad(std::move(beforeLoad))
+    SoundThreadPlayer(std::shared_ptr<SoundThreadState> state, Answer answer, QtSoundOutput::BeforeLoadHook beforeLoad,
+                      qsizetype maxHeldBytes)
+        : m_state(std::move(state)), m_answer(std::move(answer)), m_beforeLoad(std::move(beforeLoad)),
+          m_held(makeHeldSound(maxHeldBytes))
     { }
     ~SoundThreadPlayer() override
     {
+        m_held.reset();
         m_load.reset();
         if (m_player)
             m_player->stop();
@@ -156,7 +150,9 @@ public:
         m_audioOutput.reset();
     }
 
-    // Reads the file ahead and lets it go again: that loads the decoder and
+    // Gets the file ready for its expiry. A sound short enough to hold is
+    // decoded into memory and cued on a paused stream. A longer one is read
+    // ahead by the media player and let go again: that loads the decoder and
     // output plugins it needs and connects to the sound server before the
     // expiry, which then loads it quickly. Silent: a file that fails here
     // fails again, and is reported, when it is due.
@@ -164,7 +160,18 @@ public:
     {
         m_current = 0;
         const std::optional<FileIdentity> file = FileIdentity::of(path);
-        if (!file || ::access(QFile::encodeName(path).constData(), R_OK) != 0 || !ensurePlayer())
+        if (!file || ::access(QFile::encodeName(path).constData(), R_OK) != 0)
+            return;
+        if (m_held && !isTooLongToHold(*file)) {
+            if (m_heldFile != file)
+                decodeHeld(0, *file);
+            else if (!m_decoding && m_held->isHeld() && m_outputProbe->canReachAnOutput()) {
+                QString reason;
+                m_held->cue(&reason);
+            }
+            return;
+        }
+        if (!ensurePlayer())
             return;
         if ((m_load && m_loading == *file) || m_readAhead == *file)
             return; // on its way, or done once already: the plugins stay loaded
@@ -174,29 +181,32 @@ public:
     void play(quint64 request, const QString &path)
     {
         m_current = request;
-        if (!ensurePlayer()) {
-            m_answer(request, QtSoundOutput::Outcome::NoBackend, QString(), false);
-            return;
-        }
         const std::optional<FileIdentity> file = FileIdentity::of(path);
         if (!file || ::access(QFile::encodeName(path).constData(), R_OK) != 0) {
-            m_answer(request, QtSoundOutput::Outcome::Failed, noAccessReason(), true);
+            m_answer(request, QtSoundOutput::Outcome::Failed, soundReasonNoAccess(), m_hasPlayed);
             return;
         }
         if (!m_outputProbe->canReachAnOutput()) {
-            m_answer(request, QtSoundOutput::Outcome::Failed, noOutputReason(), true);
+            m_answer(request, QtSoundOutput::Outcome::Failed, soundReasonNoOutput(), m_hasPlayed);
             return;
         }
-        if (m_load && m_loading == *file) {
-            m_loadRequest = request; // prepared at START and still loading: plays once loaded
+        if (m_held && !isTooLongToHold(*file)) {
+            if (m_heldFile == file && m_decoding)
+                m_heldRequest = request; // decoding since START: plays once decoded
+            else if (m_heldFile == file && m_held->isHeld())
+                playHeld(request);
+            else
+                decodeHeld(request, *file);
             return;
         }
-        load(request, *file);
+        playWithPlayer(request, *file);
     }
 
     void stop()
     {
         m_current = 0; // a sound still loading stays silent
+        if (m_held)
+            m_held->stop();
         if (m_player)
             m_player->stop();
     }
@@ -205,6 +215,10 @@ public:
     void release()
     {
         m_current = 0;
+        if (m_held)
+            m_held->drop();
+        m_heldFile.reset();
+        m_decoding = false;
         m_load.reset();
         if (m_player) {
             m_player->stop();
@@ -213,6 +227,80 @@ public:
     }
 
 private:
+    bool isTooLongToHold(const FileIdentity &file) const { return m_tooLongToHold && *m_tooLongToHold == file; }
+
+    void playWithPlayer(quint64 request, const FileIdentity &file)
+    {
+        if (m_held)
+            m_held->stop();
+        if (!ensurePlayer()) {
+            m_answer(request, QtSoundOutput::Outcome::NoBackend, QString(), false);
+            return;
+        }
+        if (m_load && m_loading == file) {
+            m_loadRequest = request; // prepared at START and still loading: plays once loaded
+            return;
+        }
+        load(request, file);
+    }
+
+    // Decodes the file into memory; request 0 is a preparation, which cues
+    // the sound and answers nothing unless a request to play it comes meanwhile.
+    void decodeHeld(quint64 request, const FileIdentity &file)
+    {
+        if (m_beforeLoad)
+            m_beforeLoad();
+        if (m_player)
+            m_player->stop();
+        m_heldFile = file;
+        m_heldRequest = request;
+        m_decoding = true;
+        m_held->decode(file.path, this, [this, file](HeldSound::Decoded decoded, const QString &reason) {
+            BusyMark busy(*m_state);
+            m_decoding = false;
+            const quint64 request = m_heldRequest;
+            switch (decoded) {
+            case HeldSound::Decoded::Held:
+                if (request == 0) {
+                    QString ignored;
+                    if (m_outputProbe->canReachAnOutput())
+                        m_held->cue(&ignored);
+                } else {
+                    playHeld(request);
+                }
+                return;
+            case HeldSound::Decoded::TooLong:
+            case HeldSound::Decoded::NoDecoder:
+                // The media player reads it as it plays.
+                m_heldFile.reset();
+                m_tooLongToHold = file;
+                if (request == 0)
+                    prepare(file.path);
+                else
+                    playWithPlayer(request, file);
+                return;
+            case HeldSound::Decoded::Failed:
+                m_heldFile.reset();
+                if (request != 0)
+                    m_answer(request, QtSoundOutput::Outcome::Failed, reason, false);
+                return;
+            }
+        });
+    }
+
+    void playHeld(quint64 request)
+    {
+        if (m_player)
+            m_player->stop();
+        m_hasPlayed = true;
+        QString reason;
+        if (m_current == request && !m_state->abandoned && !m_held->play(&reason)) {
+            m_answer(request, QtSoundOutput::Outcome::Failed, reason, true);
+            return;
+        }
+        m_answer(request, QtSoundOutput::Outcome::Playing, QString(), true);
+    }
+
     bool ensurePlayer()
     {
         if (m_player)
@@ -309,6 +397,13 @@ private:
     Answer m_answer;
     QtSoundOutput::BeforeLoadHook m_beforeLoad;
     std::unique_ptr<AudioOutputProbe> m_outputProbe = makeAudioOutputProbe();
+    // Short sounds; none where the media player plays everything.
+    std::unique_ptr<HeldSound> m_held;
+    std::optional<FileIdentity> m_heldFile; // held, or being decoded
+    bool m_decoding = false;
+    quint64 m_heldRequest = 0;                   // the request the decoding answers; 0 for a preparation
+    std::optional<FileIdentity> m_tooLongToHold; // the media player plays it
+    bool m_hasPlayed = false;
     std::unique_ptr<QAudioOutput> m_audioOutput;
     std::unique_ptr<QMediaPlayer> m_player;
     // The receiver of a load's signals: deleting it cuts its connections to
@@ -323,8 +418,8 @@ private:
     quint64 m_current = 0; // the request that may play; 0 after a stop
 };
 
-QtSoundOutput::QtSoundOutput(int openTimeoutMs, BeforeLoadHook beforeLoad)
-    : m_openTimeoutMs(openTimeoutMs), m_beforeLoad(std::move(beforeLoad))
+QtSoundOutput::QtSoundOutput(int openTimeoutMs, BeforeLoadHook beforeLoad, qsizetype maxHeldBytes)
+    : m_openTimeoutMs(openTimeoutMs), m_beforeLoad(std::move(beforeLoad)), m_maxHeldBytes(maxHeldBytes)
 { }
 
 QtSoundOutput::~QtSoundOutput()
@@ -383,7 +478,7 @@ void QtSoundOutput::startThread()
                 target->receiver, [=, this] { answered(request, outcome, reason, hasPlayer); }, Qt::QueuedConnection);
         }
     };
-    m_player = new SoundThreadPlayer(m_state, std::move(answer), m_beforeLoad);
+    m_player = new SoundThreadPlayer(m_state, std::move(answer), m_beforeLoad, m_maxHeldBytes);
     m_player->moveToThread(m_thread.get());
 }
 

@@ -31,7 +31,12 @@ public:
     // a test hold the thread as the media stack's own deadlock would.
     using BeforeLoadHook = std::function<void()>;
 
-    explicit QtSoundOutput(int openTimeoutMs = DefaultOpenTimeoutMs, BeforeLoadHook beforeLoad = {});
+    // The longest sound held in memory, decoded (about 3 minutes of CD
+    // stereo); a longer one is read by the media player as it plays.
+    static constexpr qsizetype DefaultMaxHeldBytes = qsizetype(32) * 1024 * 1024;
+
+    explicit QtSoundOutput(int openTimeoutMs = DefaultOpenTimeoutMs, BeforeLoadHook beforeLoad = {},
+                           qsizetype maxHeldBytes = DefaultMaxHeldBytes);
     ~QtSoundOutput() override;
 
     void PlaySound(const QString &fileName) override;
@@ -68,6 +73,7 @@ private:
 
     int m_openTimeoutMs;
     BeforeLoadHook m_beforeLoad;
+    qsizetype m_maxHeldBytes;
     std::unique_ptr<QThread> m_thread;
     SoundThreadPlayer *m_player = nullptr; // lives on m_thread
     std::shared_ptr<SoundThreadState> m_state;

@@ -47,8 +47,11 @@ else()
     set(LUMBO_PLATFORM_LINK_lumbo_actions PUBLIC Qt6::DBus Qt6::Gui)
 
     # Qt's media backend here is GStreamer; its audio sinks are tuned directly.
-    pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET GLOBAL gstreamer-1.0)
-    set(LUMBO_PLATFORM_LINK_lumbo-sound-qt PRIVATE PkgConfig::GSTREAMER)
+    # Short sounds are decoded by GStreamer into memory (its app sink) and
+    # played through a PulseAudio stream of our own (actions/HeldSound_linux.cpp).
+    pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET GLOBAL gstreamer-1.0 gstreamer-app-1.0)
+    pkg_check_modules(PULSEAUDIO REQUIRED IMPORTED_TARGET GLOBAL libpulse)
+    set(LUMBO_PLATFORM_LINK_lumbo-sound-qt PRIVATE PkgConfig::GSTREAMER PkgConfig::PULSEAUDIO)
 
     # The attention request under Wayland speaks the xdg-activation protocol
     # on Qt's own connection to the compositor.

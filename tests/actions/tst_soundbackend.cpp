@@ -91,7 +91,9 @@ void TestSoundBackend::noBackendAtAllIsASoundError()
     QCoreApplication::setLibraryPaths({m_dir.path()}); // Qt finds no plugins at all
     const QString tone = m_dir.filePath("tone.wav");
     QVERIFY(TestSounds::writeToneWav(tone, 440, 0.5));
-    QtSoundOutput sound;
+    // Held in memory, a short sound needs no media player; one too long to
+    // hold (here: every one) is the media player's.
+    QtSoundOutput sound(QtSoundOutput::DefaultOpenTimeoutMs, {}, 0);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             sound.PlaySound(tone);
