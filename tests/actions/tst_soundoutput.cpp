@@ -129,11 +129,18 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<double>("frequencyHz");
     QTest::addColumn<double>("lengthSeconds");
+    // Sounds up to this size, decoded, are held in memory; longer ones are
+    // read by the media player as they play.
+    QTest::addColumn<qint64>("maxHeldBytes");
+    const qint64 held = QtSoundOutput::DefaultMaxHeldBytes;
+    const qint64 tooLong = 16 * 1024;
 
-    QTest::newRow("WAV 440 Hz") << QStringLiteral("a.wav") << 440.0 << 1.0;
-    QTest::newRow("MP3 660 Hz") << QStringLiteral("b.mp3") << 660.0 << 1.0;
-    QTest::newRow("WMA 330 Hz") << QStringLiteral("c.wma") << 330.0 << 1.0;
-    QTest::newRow("Ogg Vorbis 550 Hz") << QStringLiteral("d.ogg") << 550.0 << 1.0;
+    QTest::newRow("WAV 440 Hz") << QStringLiteral("a.wav") << 440.0 << 1.0 << held;
+    QTest::newRow("MP3 660 Hz") << QStringLiteral("b.mp3") << 660.0 << 1.0 << held;
+    QTest::newRow("WMA 330 Hz") << QStringLiteral("c.wma") << 330.0 << 1.0 << held;
+    QTest::newRow("Ogg Vorbis 550 Hz") << QStringLiteral("d.ogg") << 550.0 << 1.0 << held;
+    QTest::newRow("WAV too long to hold") << QStringLiteral("e.wav") << 440.0 << 1.0 << tooLong;
+    QTest::newRow("MP3 too long to hold") << QStringLiteral("f.mp3") << 660.0 << 1.0 << tooLong;
 }
 
 void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
@@ -142,6 +149,7 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
     QFETCH(QString, fileName);
     QFETCH(double, frequencyHz);
     QFETCH(double, lengthSeconds);
+    QFETCH(qint64, maxHeldBytes);
 
     const QString file = path(fileName);
     if (file.endsWith(u".wav")) {
@@ -154,7 +162,7 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
     SinkCapture sink;
     QString error;
     QVERIFY2(sink.start(&error), qPrintable(error));
-    QtSoundOutput sound;
+    QtSoundOutput sound(QtSoundOutput::DefaultOpenTimeoutMs, {}, qsizetype(maxHeldBytes));
     QVERIFY(!sound.hasPlayer()); // made on the first sound, not before
 
     sound.PlaySound(file);
