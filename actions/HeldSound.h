@@ -9,6 +9,7 @@
 // reads as it plays. Everything here runs on the sound thread.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
