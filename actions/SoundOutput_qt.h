@@ -1,9 +1,10 @@
 #pragma once
-// The sound output on Qt Multimedia (GStreamer backend). The media player
-// lives on a thread of its own, the sound thread, made by the first
-// PrepareSound or PlaySound: the window's thread only hands it requests and
-// waits for its answers in an event loop, with a time limit, so it never
-// waits for a lock that the media threads hold. The program itself does not
+// The sound output: a short sound is held in memory and played through a
+// stream of its own (HeldSound), a longer one by Qt Multimedia's media player
+// (GStreamer backend). Both live on a thread of their own, the sound thread,
+// made by the first PrepareSound or PlaySound: the window's thread only hands
+// it requests and waits for its answers in an event loop, with a time limit,
+// so it never waits for a lock that the media threads hold. The program itself does not
 // link this: it lives in the sound module (SoundModule.cpp), which
 // SoundOutputLoader loads when a sound is first due.
 
