@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -30,6 +31,44 @@ double seconds(Clock::duration d)
 void waitFor(Clock::duration d)
 {
     QTest::qWait(int(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()));
+}
+
+// Runs one of the sound server's own commands (pactl, pacmd), in its plain English.
+bool runPulseCommand(const QString &command, const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(environment);
+    process.start(command, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("%s %s: %s", qPrintable(command), qPrintable(arguments.join(u' ')),
+                 process.readAllStandardError().constData());
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    return true;
+}
+
+// This process's connections to the sound server, by their index there.
+QStringList ownSoundServerClients()
+{
+    QString listing;
+    if (!runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")}, &listing))
+        return {QStringLiteral("pactl failed")};
+    const QString ownProcess = QStringLiteral("application.process.id = \"%1\"")
+                                   .arg(QCoreApplication::applicationPid());
+    QStringList found;
+    QString client;
+    for (const QString &line : listing.split(u'\n')) {
+        const QString entry = line.trimmed();
+        if (entry.startsWith(u"Client #"))
+            client = entry.mid(8);
+        else if (entry == ownProcess)
+            found << client;
+    }
+    return found;
 }
 
 } // namespace
@@ -62,6 +101,7 @@ private slots:
 
     void preparedFilePlaysAsItIsWhenDue_data();
     void preparedFilePlaysAsItIsWhenDue();
+    void soundServerLostSinceStartIsReachedAnew();
 
     void stops_data();
     void stops();
@@ -446,6 +486,44 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
                  qPrintable(QString::number(seconds(heard.firstAudible - due))));
     }
     QCOMPARE(lateFailures, 0);
+}
+
+// The sound server lets go of the program while the countdown runs (it was
+// restarted, or it threw the client out): the expiry connects anew and plays.
+void TestSoundOutput::soundServerLostSinceStartIsReachedAnew()
+{
+    REQUIRE_SINK();
+    const QString file = tone(440, 0.6);
+    SinkCapture sink;
+    QString error;
+    QVERIFY2(sink.start(&error), qPrintable(error));
+    // Throwing a client out takes the server's command interface.
+    QString module;
+    QVERIFY(runPulseCommand(QStringLiteral("pactl"),
+                            {QStringLiteral("load-module"), QStringLiteral("module-cli-protocol-unix")}, &module));
+    const auto unload = qScopeGuard([&] {
+        runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module.trimmed()});
+    });
+    QtSoundOutput sound;
+    sound.PrepareSound(file);
+    QStringList clients;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            clients = ownSoundServerClients();
+            return !clients.isEmpty();
+        },
+        10000));
+    for (const QString &client : std::as_const(clients))
+        QVERIFY2(runPulseCommand(QStringLiteral("pacmd"), {QStringLiteral("kill-client"), client}), qPrintable(client));
+    QVERIFY(QTest::qWaitFor([&] { return ownSoundServerClients().isEmpty(); }, 10000));
+    waitFor(300ms);
+    QVERIFY(!sink.heard().audible); // cued, not played
+
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(file));
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard().audible, 5000);
+    waitFor(1000ms);
+    const SinkCapture::Heard heard = sink.heard();
+    QVERIFY2(qAbs(heard.audibleSeconds - 0.6) < 0.15, qPrintable(QString::number(heard.audibleSeconds)));
 }
 
 // ---- a media stack that never comes back ------------------------------------
