@@ -451,10 +451,14 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
         waitFor(300ms);
         sound.StopSound();
         sound.PrepareSound(file);
+        // The stop goes to the sound thread, and what the server had mixed
+        // before it still drains from the sink: that tail is not the prepared sound.
+        waitFor(300ms);
     }
     const auto prepared = Clock::now();
     waitFor(std::chrono::milliseconds(dueAfterMs));
-    QVERIFY2(!sink.heard(prepared).audible, "heard before it was due");
+    const SinkCapture::Heard early = sink.heard(prepared);
+    QVERIFY2(!early.audible, qPrintable(QStringLiteral("heard %1 s before it was due").arg(early.audibleSeconds)));
     if (change == "rewrite") {
         QVERIFY(TestSounds::writeToneWav(file, 660, 0.6)); // the same file, shorter
     } else if (change == "rename") {
