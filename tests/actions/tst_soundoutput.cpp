@@ -51,23 +51,37 @@ bool runPulseCommand(const QString &command, const QStringList &arguments, QStri
     return true;
 }
 
-// This process's connections to the sound server, by their index there.
-QStringList ownSoundServerClients()
+// The held sound's connections to the sound server from this process, by
+// their index there (the media player's, from earlier tests, have other names).
+QStringList heldSoundServerClients()
 {
     QString listing;
     if (!runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")}, &listing))
         return {QStringLiteral("pactl failed")};
     const QString ownProcess = QStringLiteral("application.process.id = \"%1\"")
                                    .arg(QCoreApplication::applicationPid());
+    const QString heldSound = QStringLiteral("application.name = \"Lumbo Timer\"");
     QStringList found;
     QString client;
+    bool own = false;
+    bool named = false;
+    const auto take = [&] {
+        if (own && named)
+            found << client;
+    };
     for (const QString &line : listing.split(u'\n')) {
         const QString entry = line.trimmed();
-        if (entry.startsWith(u"Client #"))
+        if (entry.startsWith(u"Client #")) {
+            take();
             client = entry.mid(8);
-        else if (entry == ownProcess)
-            found << client;
+            own = named = false;
+        } else if (entry == ownProcess) {
+            own = true;
+        } else if (entry == heldSound) {
+            named = true;
+        }
     }
+    take();
     return found;
 }
 
@@ -513,13 +527,14 @@ void TestSoundOutput::soundServerLostSinceStartIsReachedAnew()
     QStringList clients;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            clients = ownSoundServerClients();
+            clients = heldSoundServerClients();
             return !clients.isEmpty();
         },
         10000));
     for (const QString &client : std::as_const(clients))
         QVERIFY2(runPulseCommand(QStringLiteral("pacmd"), {QStringLiteral("kill-client"), client}), qPrintable(client));
-    QVERIFY(QTest::qWaitFor([&] { return ownSoundServerClients().isEmpty(); }, 10000));
+    QVERIFY2(QTest::qWaitFor([&] { return heldSoundServerClients().isEmpty(); }, 10000),
+             qPrintable(heldSoundServerClients().join(u' ')));
     waitFor(300ms);
     QVERIFY(!sink.heard().audible); // cued, not played
 
