@@ -181,6 +181,19 @@ void onWritable(pa_stream *stream, size_t bytes, void *feedPointer)
     }
 }
 
+// Waits, holding the main loop's lock, until a connection or stream is ready
+// (true) or has failed (false); its state callback wakes this wait.
+template <typename State, typename ReadState, typename IsGood>
+bool waitUntilSettled(pa_threaded_mainloop *loop, ReadState readState, State ready, IsGood isGood)
+{
+    for (;;) {
+        const State state = readState();
+        if (state == ready || !isGood(state))
+            return state == ready;
+        pa_threaded_mainloop_wait(loop);
+    }
+}
+
 class GStreamerPulseHeldSound final : public HeldSound {
 public:
     explicit GStreamerPulseHeldSound(qsizetype maxBytes) : m_maxBytes(maxBytes) { }
@@ -357,14 +370,9 @@ bool GStreamerPulseHeldSound::connectServer(QString *reason)
     if (m_context) {
         pa_context_set_state_callback(m_context, onContextState, m_loop);
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-            for (;;) {
-                const pa_context_state_t state = pa_context_get_state(m_context);
-                if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) {
-                    ready = state == PA_CONTEXT_READY;
-                    break;
-                }
-                pa_threaded_mainloop_wait(m_loop);
-            }
+            ready = waitUntilSettled(
+                m_loop, [this] { return pa_context_get_state(m_context); }, PA_CONTEXT_READY,
+                [](pa_context_state_t state) { return PA_CONTEXT_IS_GOOD(state); });
         }
     }
     pa_threaded_mainloop_unlock(m_loop);
@@ -400,14 +408,14 @@ bool GStreamerPulseHeldSound::openStream(bool paused, QString *reason)
         return false;
     if (!connectServer(reason))
         return false;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(m_rate), uint8_t(m_channels)};
-    if (!pa_sample_spec_valid(&spec)) {
+    const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(m_rate), uint8_t(m_channels)};
+    if (!pa_sample_spec_valid(&format)) {
         *reason = soundReasonUnknownFormat();
         return false;
     }
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
-    buffer.tlength = uint32_t(pa_usec_to_bytes(StreamBufferUs, &spec));
+    buffer.tlength = uint32_t(pa_usec_to_bytes(StreamBufferUs, &format));
     buffer.prebuf = 0; // plays as soon as it may: the start is in it already
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
@@ -415,21 +423,16 @@ bool GStreamerPulseHeldSound::openStream(bool paused, QString *reason)
     m_feed = std::make_unique<Feed>();
     m_feed->pcm = m_pcm;
     pa_threaded_mainloop_lock(m_loop);
-    m_stream = pa_stream_new(m_context, "Lumbo Timer", &spec, nullptr);
+    m_stream = pa_stream_new(m_context, "Lumbo Timer", &format, nullptr);
     bool ready = false;
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, onStreamState, m_loop);
         pa_stream_set_write_callback(m_stream, onWritable, m_feed.get());
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | (paused ? PA_STREAM_START_CORKED : 0));
         if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) >= 0) {
-            for (;;) {
-                const pa_stream_state_t state = pa_stream_get_state(m_stream);
-                if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state)) {
-                    ready = state == PA_STREAM_READY;
-                    break;
-                }
-                pa_threaded_mainloop_wait(m_loop);
-            }
+            ready = waitUntilSettled(
+                m_loop, [this] { return pa_stream_get_state(m_stream); }, PA_STREAM_READY,
+                [](pa_stream_state_t state) { return PA_STREAM_IS_GOOD(state); });
         }
     }
     pa_threaded_mainloop_unlock(m_loop);
