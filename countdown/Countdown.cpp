@@ -61,6 +61,7 @@ void Countdown::BtnStartClick(const QString &hoursText, const QString &minutesTe
     const qint32 seconds = StrToInt(secondsText);
     m_targetSeconds = lengthInSeconds(hours, minutes, seconds);
     m_timer.start(); // a fresh interval: the first tick comes one full second from now
+    emit started(m_targetSeconds);
     setState(State::Running);
 }
 
@@ -79,6 +80,7 @@ void Countdown::abandon()
 {
     m_timer.stop();
     m_state = State::Idle;
+    emit abandoned();
 }
 
 void Countdown::TimerTimer()
@@ -88,6 +90,7 @@ void Countdown::TimerTimer()
     if (m_elapsedSeconds < std::numeric_limits<qint32>::max())
         ++m_elapsedSeconds;
     emit displayTextChanged(elapsedTimeText(m_elapsedSeconds));
+    emit ticked(m_elapsedSeconds);
     if (m_elapsedSeconds < m_targetSeconds)
         return;
 

@@ -33,8 +33,8 @@ public:
     qint32 TargetSeconds() const { return m_targetSeconds; }
     QTimer &timer() { return m_timer; }
 
-    // The program ends: the countdown stops where it is, says nothing, and
-    // nothing more runs.
+    // The program ends: the countdown stops where it is, and nothing more
+    // runs; only abandoned() tells of it.
     void abandon();
 
     // "h Std - m Min - s Sek" for n elapsed seconds.
@@ -44,10 +44,16 @@ public:
     static qint32 lengthInSeconds(qint32 hours, qint32 minutes, qint32 seconds);
 
 signals:
+    // A countdown of targetSeconds begins from zero; the stateChanged() of
+    // the start comes right after it.
+    void started(qint32 targetSeconds);
     // After a start, a stop, a pause or a resume.
     void stateChanged(Countdown::State state);
     // The elapsed time after each tick, and the zero time after a stop.
     void displayTextChanged(const QString &text);
+    // Each tick, with the elapsed seconds, the expiring one included: it
+    // comes before expired().
+    void ticked(qint32 elapsedSeconds);
     // The time is up. The timer has stopped and the countdown is idle, but no
     // stateChanged() is emitted for it: the receiver shows the end in the
     // order of its own expiry steps. Whatever the receiver throws leaves the
@@ -55,6 +61,8 @@ signals:
     void expired();
     // A tick of the timer ended with this error; the countdown itself never shows a window.
     void failed(const QString &message);
+    // The program ends while a countdown runs or is paused, or after it.
+    void abandoned();
 
 private:
     void setState(State state);

@@ -69,6 +69,8 @@ private slots:
     void productTimerIsPreciseOneSecond();
     void stateFollowsTheButtons_data();
     void stateFollowsTheButtons();
+    void tellsWhatAFollowerNeeds_data();
+    void tellsWhatAFollowerNeeds();
 };
 
 void TestCountdown::elapsedTimeText_data()
@@ -367,6 +369,45 @@ void TestCountdown::stateFollowsTheButtons()
     QCOMPARE(int(w.countdown.state()), state);
     // The timer ticks exactly while the countdown runs.
     QCOMPARE(w.countdown.timer().isActive(), w.countdown.state() == Countdown::State::Running);
+}
+
+void TestCountdown::tellsWhatAFollowerNeeds_data()
+{
+    // Presses as above, of a 2 s countdown, and every signal in the order told.
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("start") << "S" << QStringList{"started 2", "state Running"};
+    QTest::newRow("the expiring tick comes before the expiry")
+        << "STT" << QStringList{"started 2", "state Running", "ticked 1", "ticked 2", "expired"};
+    QTest::newRow("pause, resume") << "SPP" << QStringList{"started 2", "state Running", "state Paused", "state Running"};
+    QTest::newRow("start while paused is a start")
+        << "SPS" << QStringList{"started 2", "state Running", "state Paused", "started 2", "state Running"};
+    QTest::newRow("stop") << "STS" << QStringList{"started 2", "state Running", "ticked 1", "state Idle"};
+    QTest::newRow("program ends while running") << "SA" << QStringList{"started 2", "state Running", "abandoned"};
+    QTest::newRow("program ends before any start") << "A" << QStringList{"abandoned"};
+}
+
+void TestCountdown::tellsWhatAFollowerNeeds()
+{
+    QFETCH(QString, presses);
+    QFETCH(QStringList, told);
+    Countdown countdown;
+    QStringList heard;
+    connect(&countdown, &Countdown::started, &countdown, [&](qint32 target) { heard << QString("started %1").arg(target); });
+    connect(&countdown, &Countdown::stateChanged, &countdown,
+            [&](State s) { heard << QString("state ") + QMetaEnum::fromType<State>().valueToKey(int(s)); });
+    connect(&countdown, &Countdown::ticked, &countdown, [&](qint32 elapsed) { heard << QString("ticked %1").arg(elapsed); });
+    connect(&countdown, &Countdown::expired, &countdown, [&] { heard << "expired"; });
+    connect(&countdown, &Countdown::abandoned, &countdown, [&] { heard << "abandoned"; });
+    for (const QChar press : presses) {
+        switch (press.unicode()) {
+        case 'S': countdown.BtnStartClick("0", "0", "2"); break;
+        case 'P': countdown.BtnStopClick(); break;
+        case 'T': countdown.TimerTimer(); break;
+        case 'A': countdown.abandon(); break;
+        }
+    }
+    QCOMPARE(heard, told);
 }
 
 QTEST_GUILESS_MAIN(TestCountdown)
