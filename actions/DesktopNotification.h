@@ -5,8 +5,9 @@
 // DesktopNotification_windows.cpp.
 //
 // Everything here is asynchronous and silent: without a notification service
-// nothing happens, and no call waits for an answer (but see withdrawAtExit).
-// The notification shown is withdrawn when the object is destroyed.
+// nothing happens, and no call waits for an answer. The notification shown
+// is withdrawn when the object is destroyed: that request has to leave the
+// process before it ends, so the destructor waits for it, at most 100 ms.
 
 #include <QString>
 #include <QStringList>
@@ -36,9 +37,6 @@ public:
     void setActionHandler(NotificationActionHandler handler) { m_actionHandler = std::move(handler); }
     // Takes the shown notification away again; harmless when there is none.
     virtual void withdraw() = 0;
-    // As withdraw(), when the program ends: the request has to leave the
-    // process before it exits, so this waits for it, at most 100 ms.
-    virtual void withdrawAtExit() = 0;
 
 protected:
     NotificationActionHandler m_actionHandler;

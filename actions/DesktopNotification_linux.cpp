@@ -115,9 +115,11 @@ public:
     void show(const QString &summary, const QString &body) override;
     void showWithActions(const QString &summary, const QString &body, const QStringList &actions) override;
     void withdraw() override;
-    void withdrawAtExit() override;
 
 private:
+    // As withdraw(), waiting at most ExitWaitMs for the request to leave.
+    void withdrawAtExit();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

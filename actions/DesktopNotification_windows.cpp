@@ -11,7 +11,6 @@ public:
     void show(const QString &, const QString &) override { }
     void showWithActions(const QString &, const QString &, const QStringList &) override { }
     void withdraw() override { }
-    void withdrawAtExit() override { }
 };
 
 } // namespace

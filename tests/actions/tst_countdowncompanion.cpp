@@ -46,7 +46,6 @@ struct RecordingNotice : DesktopNotification {
         actions = shownActions;
     }
     void withdraw() override { calls << "withdraw"; }
-    void withdrawAtExit() override { }
     void click(const QString &key)
     {
         if (m_actionHandler)

@@ -89,7 +89,6 @@ struct RecordingNotification : DesktopNotification {
             m_actionHandler(key, token);
     }
     void withdraw() override { note("withdraw"); }
-    void withdrawAtExit() override { note("withdrawAtExit"); }
 
 private:
     void note(const QString &call)
