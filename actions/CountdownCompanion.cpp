@@ -3,6 +3,7 @@
 #include "actions/DesktopNotification.h"
 #include "actions/Shutdown.h"
 #include "actions/SleepBlock.h"
+#include "countdown/Countdown.h"
 
 #include <algorithm>
 
@@ -25,6 +26,25 @@ QString remainingText(qint32 seconds)
     return QStringLiteral("%1 Sek").arg(seconds);
 }
 
+// What the sleep block's reason calls a pending step, and how much it matters
+// to someone about to suspend the computer: the weightiest one is named.
+struct SleepBlockWord {
+    QString noun;
+    int weight;
+};
+
+SleepBlockWord sleepBlockWord(ExpiryStep step)
+{
+    switch (step) {
+    case ExpiryStep::Sound: return {QStringLiteral("Signalton"), 1};
+    case ExpiryStep::Restart: return {QStringLiteral("Neustart"), 4};
+    case ExpiryStep::PowerOff: return {QStringLiteral("Herunterfahren"), 5};
+    case ExpiryStep::Program: return {QStringLiteral("Programmstart"), 3};
+    case ExpiryStep::Message: return {QStringLiteral("Meldung"), 2};
+    }
+    return {QStringLiteral("Ablauf"), 0};
+}
+
 } // namespace
 
 CountdownCompanion::CountdownCompanion(const CompanionServices &services, QObject *parent)
@@ -41,21 +61,15 @@ CountdownCompanion::~CountdownCompanion()
     m_services.warning.setActionHandler(nullptr);
 }
 
-QString CountdownCompanion::sleepBlockReason(qint32 remainingSeconds, const PendingActions &pending)
+QString CountdownCompanion::sleepBlockReason(qint32 remainingSeconds, const ExpiryStepSet &pending)
 {
-    // The action that matters most to someone about to suspend the computer.
-    QString what = QStringLiteral("Ablauf");
-    if (pending.powerOff)
-        what = QStringLiteral("Herunterfahren");
-    else if (pending.restart)
-        what = QStringLiteral("Neustart");
-    else if (pending.program)
-        what = QStringLiteral("Programmstart");
-    else if (pending.message)
-        what = QStringLiteral("Meldung");
-    else if (pending.sound)
-        what = QStringLiteral("Signalton");
-    return QStringLiteral("Der Timer läuft: %1 in %2").arg(what, remainingText(remainingSeconds));
+    SleepBlockWord what{QStringLiteral("Ablauf"), 0}; // nothing ticked: the expiry itself
+    for (ExpiryStep step : expirySteps()) {
+        const SleepBlockWord word = sleepBlockWord(step);
+        if (pending.contains(step) && word.weight > what.weight)
+            what = word;
+    }
+    return QStringLiteral("Der Timer läuft: %1 in %2").arg(what.noun, remainingText(remainingSeconds));
 }
 
 QString CountdownCompanion::warningText(bool restart)
@@ -82,7 +96,29 @@ QString CountdownCompanion::refusalReason(bool restart, const QString &answer)
     return QStringLiteral("Das System lehnt %1 ab (Antwort: %2).").arg(action, answer);
 }
 
-void CountdownCompanion::started(qint32 targetSeconds, const PendingActions &pending)
+void CountdownCompanion::follow(const Countdown &countdown, const ExpiryControls &controls)
+{
+    connect(&countdown, &Countdown::started, this,
+            [this, &controls](qint32 targetSeconds) { started(targetSeconds, tickedSteps(controls)); });
+    connect(&countdown, &Countdown::stateChanged, this, [this](Countdown::State state) {
+        if (state == Countdown::State::Paused)
+            paused();
+        else if (state == Countdown::State::Running && m_paused)
+            resumed();
+        else if (state == Countdown::State::Idle)
+            stopped(); // the expiry and the program's end say so otherwise
+    });
+    // The expiring tick ends what went along before the expiry's own steps run.
+    connect(&countdown, &Countdown::ticked, this, [this, &countdown](qint32 elapsedSeconds) {
+        if (elapsedSeconds < countdown.TargetSeconds())
+            ticked(elapsedSeconds);
+        else
+            expired();
+    });
+    connect(&countdown, &Countdown::abandoned, this, &CountdownCompanion::ended);
+}
+
+void CountdownCompanion::started(qint32 targetSeconds, const ExpiryStepSet &pending)
 {
     withdrawWarning();
     m_services.refusal.withdraw();
@@ -90,6 +126,7 @@ void CountdownCompanion::started(qint32 targetSeconds, const PendingActions &pen
     m_target = targetSeconds;
     m_elapsed = 0;
     m_counting = true;
+    m_paused = false;
     m_warned = false;
     ++m_start;
     holdSleepBlock();
@@ -101,6 +138,7 @@ void CountdownCompanion::paused()
 {
     if (!m_counting)
         return;
+    m_paused = true;
     m_services.sleepBlock.release();
     withdrawWarning();
     LauncherState state = m_shown;
@@ -112,6 +150,7 @@ void CountdownCompanion::resumed()
 {
     if (!m_counting)
         return;
+    m_paused = false;
     holdSleepBlock();
     LauncherState state = m_shown;
     state.paused = false;
@@ -132,10 +171,11 @@ void CountdownCompanion::ticked(qint32 elapsedSeconds)
 
     // Announced once, at the minute before; a countdown of a minute or less was
     // started a moment ago and needs no warning.
-    const bool shutdownDue = m_pending.restart || m_pending.powerOff;
+    const bool restart = m_pending.contains(ExpiryStep::Restart);
+    const bool shutdownDue = restart || m_pending.contains(ExpiryStep::PowerOff);
     if (shutdownDue && !m_warned && m_target > WarningSeconds && m_target - m_elapsed == WarningSeconds) {
         m_warned = true;
-        m_services.warning.showWithActions(warningText(m_pending.restart), QString(),
+        m_services.warning.showWithActions(warningText(restart), QString(),
                                            {CancelAction, QStringLiteral("Abbrechen")});
     }
 }
@@ -143,6 +183,7 @@ void CountdownCompanion::ticked(qint32 elapsedSeconds)
 void CountdownCompanion::stopped()
 {
     m_counting = false;
+    m_paused = false;
     m_services.sleepBlock.release();
     withdrawWarning();
     showOnLauncher({});
@@ -151,6 +192,7 @@ void CountdownCompanion::stopped()
 void CountdownCompanion::expired()
 {
     m_counting = false;
+    m_paused = false;
     m_services.sleepBlock.release();
     withdrawWarning();
     showOnLauncher({0, false, false, true});
@@ -168,6 +210,7 @@ void CountdownCompanion::windowActivated()
 void CountdownCompanion::ended()
 {
     m_counting = false;
+    m_paused = false;
     ++m_start;
     m_services.sleepBlock.release();
     withdrawWarning();
@@ -211,8 +254,8 @@ void CountdownCompanion::askWhetherAllowed()
             m_services.refusal.show(m_refusalSummary, m_refusals.join(u'\n'));
         });
     };
-    if (m_pending.restart)
+    if (m_pending.contains(ExpiryStep::Restart))
         ask(true);
-    if (m_pending.powerOff)
+    if (m_pending.contains(ExpiryStep::PowerOff))
         ask(false);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What goes along with a running countdown besides the counting: the sleep
 // block, the warning before a restart or power-off, the early notice when the
-// system will refuse one, and the progress on the launcher entry. The window
-// tells it what the countdown does; it drives the services. No window needed.
+// system will refuse one, and the progress on the launcher entry. It follows
+// the countdown's signals and drives the services. No window needed.
 
+#include "actions/ExpirySequence.h"
 #include "actions/LauncherEntry.h"
 
 #include <QObject>
@@ -11,17 +12,9 @@
 #include <QStringList>
 
 class ComputerShutdown;
+class Countdown;
 class DesktopNotification;
 class SleepBlock;
-
-// The expiry actions ticked when the countdown was started.
-struct PendingActions {
-    bool sound = false;
-    bool restart = false;
-    bool powerOff = false;
-    bool program = false;
-    bool message = false;
-};
 
 struct CompanionServices {
     SleepBlock &sleepBlock;
@@ -40,8 +33,13 @@ public:
     explicit CountdownCompanion(const CompanionServices &services, QObject *parent = nullptr);
     ~CountdownCompanion() override;
 
-    // A countdown of targetSeconds started from zero with these actions ticked.
-    void started(qint32 targetSeconds, const PendingActions &pending);
+    // Follows the countdown from now on; at each start the steps ticked in
+    // the controls then are the ones pending.
+    void follow(const Countdown &countdown, const ExpiryControls &controls);
+
+    // What the countdown does, one by one.
+    // A countdown of targetSeconds started from zero with these steps ticked.
+    void started(qint32 targetSeconds, const ExpiryStepSet &pending);
     void paused();
     void resumed();
     // A tick that did not end the countdown.
@@ -56,7 +54,7 @@ public:
     void ended();
 
     // "Der Timer läuft: Herunterfahren in 1 Std 59 Min"
-    static QString sleepBlockReason(qint32 remainingSeconds, const PendingActions &pending);
+    static QString sleepBlockReason(qint32 remainingSeconds, const ExpiryStepSet &pending);
     // The notice for an answer of the system other than "yes".
     static QString refusalSummary(bool restart);
     static QString refusalReason(bool restart, const QString &answer);
@@ -73,10 +71,11 @@ private:
     void askWhetherAllowed();
 
     CompanionServices m_services;
-    PendingActions m_pending;
+    ExpiryStepSet m_pending;
     qint32 m_target = 0;
     qint32 m_elapsed = 0;
     bool m_counting = false; // running or paused
+    bool m_paused = false;
     bool m_warned = false;
     quint64 m_start = 0; // number of the latest start; answers for an older one are stale
     QStringList m_refusals;

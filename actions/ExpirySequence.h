@@ -1,7 +1,13 @@
 #pragma once
-// What happens when the time is up: the ticked actions in their fixed order.
+// What happens when the time is up: the window comes back, the notification
+// says why, and the ticked actions run in their fixed order.
 
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
 
 class ComputerShutdown;
 class DesktopNotification;
@@ -16,19 +22,55 @@ struct ExpiryServices {
     DesktopNotification &notification;
 };
 
-// The actions, each with its check box, in the order they run.
-enum class ExpiryStep { Sound, Restart, PowerOff, Program, Message };
-inline constexpr ExpiryStep kExpirySteps[] = {ExpiryStep::Sound, ExpiryStep::Restart, ExpiryStep::PowerOff,
-                                              ExpiryStep::Program, ExpiryStep::Message};
+namespace ExpiryStepTable {
+Q_NAMESPACE
+// The actions, each with its check box, in the order they run. Every list of
+// the steps (expirySteps(), a set of them, the stand-ins' names) is made from
+// this enum, and every switch over it names each step: the build fails on a
+// step forgotten there.
+enum class Step { Sound, Restart, PowerOff, Program, Message };
+Q_ENUM_NS(Step)
+} // namespace ExpiryStepTable
+using ExpiryStep = ExpiryStepTable::Step;
+
+// Every step, in the order they run.
+QList<ExpiryStep> expirySteps();
+
+// Some of the steps: those ticked when a countdown started, for instance.
+class ExpiryStepSet {
+public:
+    ExpiryStepSet() = default;
+    ExpiryStepSet(std::initializer_list<ExpiryStep> steps)
+    {
+        for (ExpiryStep step : steps)
+            insert(step);
+    }
+    void insert(ExpiryStep step) { m_bits |= bit(step); }
+    bool contains(ExpiryStep step) const { return m_bits & bit(step); }
+    bool isEmpty() const { return m_bits == 0; }
+    bool operator==(const ExpiryStepSet &) const = default;
+
+private:
+    static quint32 bit(ExpiryStep step) { return 1u << unsigned(step); }
+    quint32 m_bits = 0;
+};
 
 // The edits the actions read.
 enum class ExpiryText { SoundFile, Program, Parameters, Message };
 
-// What the sequence reads from the main window, at the moment each step is
-// reached, and the two things it does to the window.
+// What the expiry reads from the main window, at the moment each step is
+// reached, and what it does to the window.
 class ExpiryControls {
 public:
     virtual ~ExpiryControls() = default;
+    // Restored when minimized, raised, and activated where the desktop lets it.
+    virtual void bringToFront() = 0;
+    // Where the desktop did not let the window come forward: the taskbar or
+    // the compositor shows that it wants the user.
+    virtual void requestAttention() = 0;
+    // The end on the screen: the display shows the text, the buttons their
+    // idle captions, and the inputs are usable again.
+    virtual void showExpired(const QString &displayText) = 0;
     virtual void setWindowStateNormal() = 0;
     // Whether the step's check box is ticked.
     virtual bool isTicked(ExpiryStep step) const = 0;
@@ -38,7 +80,41 @@ public:
     virtual void showInformation(const QString &text) = 0;
 };
 
+// The steps whose boxes are ticked now.
+ExpiryStepSet tickedSteps(const ExpiryControls &controls);
+
 // Window state normal; sound; restart; power-off; program; message. Results
 // are ignored; only a sound file that cannot be opened throws (EMCIDeviceError)
 // and so ends the sequence.
 void DoActions(ExpiryControls &controls, const ExpiryServices &services);
+
+// The expiry's notification: its title, its body and its actions (pairs of
+// key and label, as DesktopNotification takes them).
+struct ExpiryNotice {
+    QString summary;
+    QString body;
+    QStringList actions;
+};
+
+// The expiry as one event, in its order: the window comes to the front and
+// asks for attention, the notification says why, the display and the inputs
+// show the end, and DoActions runs the ticked actions last, so that an
+// unplayable sound ends the expiry there.
+class Expiry {
+public:
+    // The display at expiry, and the notification's title.
+    static QString expiredText();
+    // A click on the notification itself, and "Ton aus".
+    static QString showWindowAction() { return QStringLiteral("default"); }
+    static QString stopSoundAction() { return QStringLiteral("stop-sound"); }
+
+    explicit Expiry(const ExpiryServices &services) : m_services(services) { }
+    void run(ExpiryControls &controls);
+    // What the notification says for the window as it is: the message, a
+    // note when the gong replaces a file that is gone, and "Ton aus" while a
+    // sound is due.
+    static ExpiryNotice notice(const ExpiryControls &controls, const SoundOutput &sound);
+
+private:
+    ExpiryServices m_services;
+};

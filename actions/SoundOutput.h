@@ -6,6 +6,13 @@
 
 #include <functional>
 
+// What the expiry's notification says about the sound due: a note for the
+// user (empty when it plays as named), and whether "Ton aus" has a sound to stop.
+struct SoundExpiryNote {
+    QString note;
+    bool canStop = false;
+};
+
 // Receives the message of a sound that failed only after PlaySound had returned.
 using SoundFailureHandler = std::function<void(const QString &message)>;
 
@@ -37,6 +44,8 @@ public:
         (void)fileName;
         return QString();
     }
+    // The note for the file as PlaySound will find it.
+    SoundExpiryNote expiryNote(const QString &fileName) const;
 
 protected:
     SoundFailureHandler m_lateFailure;
@@ -54,6 +63,14 @@ inline bool isPlayableSoundFile(const QString &fileName)
 inline QString missingSoundNote(const QString &fileName)
 {
     return QStringLiteral("Die Sounddatei \"%1\" wurde nicht gefunden; es klingt der Gong.").arg(fileName);
+}
+
+inline SoundExpiryNote SoundOutput::expiryNote(const QString &fileName) const
+{
+    // A sound file that is gone is replaced by the gong; the user learns why.
+    if (!replacementFor(fileName).isEmpty())
+        return {missingSoundNote(fileName), true};
+    return {QString(), isPlayableSoundFile(fileName)};
 }
 
 // Why a sound cannot be played, in the words of the error report.

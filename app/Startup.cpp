@@ -86,7 +86,7 @@ int runLumboTimer(QApplication &app)
         OpenFileDialog fileDialog;
         // Takes its notification away when the program ends.
         const auto notification = makeDesktopNotification();
-        // What goes along with a countdown; outlives the window, which tells it the countdown's steps.
+        // What goes along with a countdown; outlives the window, whose countdown it follows.
         const auto sleepBlock = makeSleepBlock();
         const auto launcher = makeLauncherEntry();
         const auto shutdownWarning = makeDesktopNotification();
@@ -100,7 +100,13 @@ int runLumboTimer(QApplication &app)
                                                      .notification = *notification},
                                           .fileChooser = fileDialog};
         TFrmMain mainWindow(services);
-        mainWindow.setCompanion(&companion);
+        mainWindow.setCompanion(companion);
+        // The launcher entry's mark of an expiry goes once the user has come to the window.
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, &companion,
+                         [&companion](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 companion.windowActivated();
+                         });
         // The About and Info windows are made when the menu first shows one:
         // most runs never show them, and they would cost memory for nothing.
         mainWindow.setInfoWindowMakers([&mainWindow] { return new TFrmAbout(&mainWindow); },

@@ -216,7 +216,7 @@ int main(int argc, char **argv)
         if (auto run = runCountdown(window, clock, 60))
             late60Load.push_back(run->lateMs);
     }
-    window.setCompanion(&companion);
+    window.setCompanion(companion);
     const std::optional<Run> desktop = runCountdown(window, clock, 60);
     if (late10.size() != 3 || late60.size() != 1 || late10Load.size() != 3 || late60Load.size() != 1 || !desktop) {
         std::fprintf(stderr, "bench-countdown: a countdown did not expire\n");

@@ -31,16 +31,13 @@ namespace {
 // Designed as "Lumbo Timer"; the caption while it runs is this one.
 const QString kRunCaption = QStringLiteral("qd7 - Timer [2005-06-27a]");
 
-// The display at expiry, and the notification's title.
-const QString kExpiredText = QStringLiteral("Der Timer ist abgelaufen!");
-
 } // namespace
 
 TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_countdown(this)
+      m_services(services), m_countdown(this), m_expiry(services.expiry)
 {
     FrmMain = this;
     setupUi(this);
@@ -49,7 +46,7 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     connectControls();
     connect(&m_countdown, &Countdown::stateChanged, this, &TFrmMain::showCountdownState);
     connect(&m_countdown, &Countdown::displayTextChanged, LaZeit, &QLabel::setText);
-    connect(&m_countdown, &Countdown::expired, this, &TFrmMain::runExpirySteps);
+    connect(&m_countdown, &Countdown::expired, this, [this] { m_expiry.run(*this); });
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     // A sound that fails only after the expiry's steps went on is reported like any other error.
     m_services.expiry.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
@@ -296,36 +293,14 @@ void TFrmMain::EnableInputs(bool Enabled)
         BtnStop->setFocus();
 }
 
-void TFrmMain::setCompanion(CountdownCompanion *companion)
+void TFrmMain::setCompanion(CountdownCompanion &companion)
 {
-    m_companion = companion;
-    if (!companion)
-        return;
+    companion.follow(m_countdown, *this);
     // "Abbrechen" in the warning before a restart or power-off: as the Start/Stop button while running.
-    connectGuarded(companion, &CountdownCompanion::cancelRequested, this, [this] {
+    connectGuarded(&companion, &CountdownCompanion::cancelRequested, this, [this] {
         if (m_countdown.isRunning())
             BtnStartClick();
     });
-    // Ticks that do not end the countdown; the expiring one is an expiry step.
-    connect(&m_countdown, &Countdown::displayTextChanged, companion, [this] {
-        if (m_companion && m_countdown.isRunning() && m_countdown.ElapsedSeconds() < m_countdown.TargetSeconds())
-            m_companion->ticked(m_countdown.ElapsedSeconds());
-    });
-    connect(qApp, &QGuiApplication::applicationStateChanged, companion, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && m_companion)
-            m_companion->windowActivated();
-    });
-}
-
-PendingActions TFrmMain::pendingActions() const
-{
-    PendingActions pending;
-    pending.sound = isTicked(ExpiryStep::Sound);
-    pending.restart = isTicked(ExpiryStep::Restart);
-    pending.powerOff = isTicked(ExpiryStep::PowerOff);
-    pending.program = isTicked(ExpiryStep::Program);
-    pending.message = isTicked(ExpiryStep::Message);
-    return pending;
 }
 
 void TFrmMain::showCountdownState(Countdown::State state)
@@ -346,18 +321,11 @@ void TFrmMain::BtnStartClick()
     StopSound();
     const bool wasRunning = m_countdown.isRunning();
     m_countdown.BtnStartClick(EdStunden->text(), EdMinuten->text(), EdSekunden->text());
-    if (m_companion) {
-        if (m_countdown.isRunning())
-            m_companion->started(m_countdown.TargetSeconds(), pendingActions());
-        else if (wasRunning)
-            m_companion->stopped();
-    }
     if (wasRunning && !m_countdown.isRunning())
         m_services.expiry.sound.ReleaseSound(); // no sound is due any more
     if (!m_countdown.isRunning())
         return;
-    // A new countdown: the last expiry's notification (runExpirySteps) has
-    // served its purpose.
+    // A new countdown: the last expiry's notification has served its purpose.
     m_services.expiry.notification.withdraw();
     // The inputs stay disabled until the expiry, so the sound due then is
     // known now: the sound output opens it, once START has been drawn, and
@@ -373,17 +341,13 @@ void TFrmMain::BtnStartClick()
 void TFrmMain::BtnStopClick()
 {
     m_countdown.BtnStopClick();
-    if (m_companion && m_countdown.state() == Countdown::State::Paused)
-        m_companion->paused();
-    else if (m_companion && m_countdown.isRunning())
-        m_companion->resumed();
 }
 
 void TFrmMain::notificationActionInvoked(const QString &key, const QString &activationToken)
 {
-    if (key == u"stop-sound")
+    if (key == Expiry::stopSoundAction())
         StopSound(); // as a right click on the window
-    else if (key == u"default")
+    else if (key == Expiry::showWindowAction())
         makeWindowAttention()->bringToFront(this, activationToken);
 }
 
@@ -433,8 +397,6 @@ void TFrmMain::closeEvent(QCloseEvent *event)
 {
     // A running countdown is abandoned; nothing is saved, nothing runs.
     m_countdown.abandon();
-    if (m_companion)
-        m_companion->ended();
     QMainWindow::closeEvent(event);
 }
 
@@ -447,39 +409,23 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFrmMain::runExpirySteps()
+void TFrmMain::bringToFront()
 {
-    // 1. The countdown has stopped its timer; it is idle when it tells the expiry.
-    //    What went along with it ends: the sleep block, the warning, the
-    //    progress; the launcher entry is marked instead.
-    if (m_companion)
-        m_companion->expired();
-    // 2. The window comes back and to the front.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
-    // 3. Where the desktop does not let a program raise its window over the
-    //    user's (Wayland, focus-stealing prevention), the window asks for attention,
+}
+
+void TFrmMain::requestAttention()
+{
     makeWindowAttention()->requestAttention(this);
-    // 4. and a notification says why. It stays until the next START. A click
-    //    on it brings the window; "Ton aus" stops the sound due now, as a
-    //    right click does.
-    QString body = isTicked(ExpiryStep::Message) ? text(ExpiryText::Message) : QString();
-    // A sound file that is gone is replaced by the gong; the user learns why.
-    const bool soundReplaced = isTicked(ExpiryStep::Sound)
-        && !m_services.expiry.sound.replacementFor(text(ExpiryText::SoundFile)).isEmpty();
-    if (soundReplaced)
-        body += (body.isEmpty() ? QString() : QStringLiteral("\n")) + missingSoundNote(text(ExpiryText::SoundFile));
-    QStringList actions{QStringLiteral("default"), QStringLiteral("Timer anzeigen")};
-    if (isTicked(ExpiryStep::Sound) && (soundReplaced || isPlayableSoundFile(text(ExpiryText::SoundFile))))
-        actions << QStringLiteral("stop-sound") << QStringLiteral("Ton aus");
-    m_services.expiry.notification.showWithActions(kExpiredText, body, actions);
-    // 5. The end on the screen: the display, the buttons, the inputs usable again.
-    LaZeit->setText(kExpiredText);
+}
+
+void TFrmMain::showExpired(const QString &displayText)
+{
+    LaZeit->setText(displayText);
     showCountdownState(Countdown::State::Idle);
-    // 6. The ticked actions, last: an unplayable sound ends the expiry there.
-    DoActions(*this, m_services.expiry);
 }
 
 void TFrmMain::setWindowStateNormal()

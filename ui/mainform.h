@@ -23,7 +23,6 @@
 
 class QDialog;
 class CountdownCompanion;
-struct PendingActions;
 
 // A text field of the options record.
 using TextField = std::variant<FixedText<150> TOptions::*, FixedText<255> TOptions::*>;
@@ -84,8 +83,8 @@ public:
     void StopSound(); // harmless in every state, never throws
     Countdown &countdown() { return m_countdown; }
     // What goes along with the countdown (sleep block, warning, launcher
-    // progress); it outlives the window. None by default.
-    void setCompanion(CountdownCompanion *companion);
+    // progress) follows it from now on; it outlives the window.
+    void setCompanion(CountdownCompanion &companion);
 
     // The default sound file: the executable's folder + "gong.wav".
     static QString defaultSoundFile();
@@ -106,15 +105,15 @@ private:
     void InputChange();
     void BtnSoundAbspielenClick();
     void BtnProgStartenClick();
-    PendingActions pendingActions() const;
     void notificationActionInvoked(const QString &key, const QString &activationToken);
 
     // The buttons' captions and the inputs for each state of the countdown.
     void showCountdownState(Countdown::State state);
-    // Everything that happens when the time is up, in its order.
-    void runExpirySteps();
 
     // ExpiryControls
+    void bringToFront() override;
+    void requestAttention() override;
+    void showExpired(const QString &displayText) override;
     void setWindowStateNormal() override;
     bool isTicked(ExpiryStep step) const override;
     QString text(ExpiryText edit) const override;
@@ -124,8 +123,8 @@ private:
     QList<TimeInput> m_timeInputs;
     QList<ExpiryStepInputs> m_expiryInputs;
     Countdown m_countdown;
+    Expiry m_expiry;
     Countdown::State m_shownState = Countdown::State::Idle;
-    CountdownCompanion *m_companion = nullptr;
     QDialog *m_about = nullptr;
     QDialog *m_help = nullptr;
     WindowMaker m_makeAbout;

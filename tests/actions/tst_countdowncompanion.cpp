@@ -5,12 +5,14 @@
 // against stand-ins on private buses, as a user's desktop would see it.
 
 #include "PrivateBus.h"
+#include "StandInActions.h"
 
 #include "actions/CountdownCompanion.h"
 #include "actions/DesktopNotification.h"
 #include "actions/LauncherEntry.h"
 #include "actions/Shutdown.h"
 #include "actions/SleepBlock.h"
+#include "countdown/Countdown.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -25,64 +27,18 @@
 
 namespace {
 
-struct RecordingSleepBlock : SleepBlock {
-    QStringList calls;
-    void hold(const QString &reason) override { calls << "hold:" + reason; }
-    void release() override { calls << "release"; }
-};
-
-struct RecordingLauncher : LauncherEntry {
-    QList<LauncherState> shown;
-    void show(const LauncherState &state) override { shown << state; }
-};
-
-struct RecordingNotice : DesktopNotification {
-    QStringList calls;
-    QStringList actions;
-    void show(const QString &summary, const QString &body) override { showWithActions(summary, body, {}); }
-    void showWithActions(const QString &summary, const QString &body, const QStringList &shownActions) override
-    {
-        calls << "show:" + summary + "|" + body;
-        actions = shownActions;
-    }
-    void withdraw() override { calls << "withdraw"; }
-    void click(const QString &key)
-    {
-        if (m_actionHandler)
-            m_actionHandler(key, QString());
-    }
-};
-
-// Answers the questions whether a restart or power-off would be allowed, as told.
-struct AnsweringShutdown : ComputerShutdown {
-    std::map<quint32, QString> answers;
-    QList<quint32> requests;
-    bool ShutdownComputer(quint32 flags) override
-    {
-        requests << flags;
-        return false;
-    }
-    void askAllowed(quint32 flags, QObject *, ShutdownAnswerHandler handler) override
-    {
-        if (answers.count(flags))
-            handler(answers[flags]);
-    }
-};
-
 struct Fixture {
     RecordingSleepBlock sleep;
     RecordingLauncher launcher;
-    RecordingNotice warning;
-    RecordingNotice refusal;
-    AnsweringShutdown shutdown;
+    RecordingNotification warning;
+    RecordingNotification refusal;
+    RecordingShutdown shutdown;
     CountdownCompanion companion{CompanionServices{sleep, launcher, warning, refusal, shutdown}};
 };
 
-PendingActions powerOff()
+ExpiryStepSet powerOff()
 {
-    PendingActions pending;
-    pending.powerOff = true;
-    return pending;
+    return {ExpiryStep::PowerOff};
 }
 
 // Signals of the launcher entry protocol, as a dock receives them.
@@ -101,13 +57,15 @@ public slots:
 
 } // namespace
 
-Q_DECLARE_METATYPE(PendingActions)
+Q_DECLARE_METATYPE(ExpiryStepSet)
 
 class TestCountdownCompanion : public QObject {
     Q_OBJECT
 private slots:
     void sleepBlockReason_data();
     void sleepBlockReason();
+    void sleepBlockReasonNamesEveryStep();
+    void followsTheCountdown();
     void sleepBlockFollowsTheCountdown();
     void warningAMinuteBefore_data();
     void warningAMinuteBefore();
@@ -124,29 +82,88 @@ private slots:
 void TestCountdownCompanion::sleepBlockReason_data()
 {
     QTest::addColumn<int>("remaining");
-    QTest::addColumn<PendingActions>("pending");
+    QTest::addColumn<ExpiryStepSet>("pending");
     QTest::addColumn<QString>("reason");
-    PendingActions all{true, true, true, true, true};
-    PendingActions restart;
-    restart.restart = true;
-    PendingActions sound;
-    sound.sound = true;
-    PendingActions message = sound;
-    message.message = true;
+    ExpiryStepSet all;
+    for (ExpiryStep step : expirySteps())
+        all.insert(step);
+    const ExpiryStepSet restart{ExpiryStep::Restart};
+    const ExpiryStepSet sound{ExpiryStep::Sound};
+    const ExpiryStepSet message{ExpiryStep::Sound, ExpiryStep::Message};
     QTest::newRow("power-off above all") << 7140 << all << "Der Timer läuft: Herunterfahren in 1 Std 59 Min";
     QTest::newRow("restart, whole hours") << 7200 << restart << "Der Timer läuft: Neustart in 2 Std";
     QTest::newRow("message before sound") << 300 << message << "Der Timer läuft: Meldung in 5 Min";
     QTest::newRow("sound, seconds") << 42 << sound << "Der Timer läuft: Signalton in 42 Sek";
-    QTest::newRow("nothing ticked") << 61 << PendingActions{} << "Der Timer läuft: Ablauf in 1 Min";
-    QTest::newRow("negative length") << -60 << PendingActions{} << "Der Timer läuft: Ablauf in 0 Sek";
+    QTest::newRow("nothing ticked") << 61 << ExpiryStepSet{} << "Der Timer läuft: Ablauf in 1 Min";
+    QTest::newRow("negative length") << -60 << ExpiryStepSet{} << "Der Timer läuft: Ablauf in 0 Sek";
 }
 
 void TestCountdownCompanion::sleepBlockReason()
 {
     QFETCH(int, remaining);
-    QFETCH(PendingActions, pending);
+    QFETCH(ExpiryStepSet, pending);
     QFETCH(QString, reason);
     QCOMPARE(CountdownCompanion::sleepBlockReason(remaining, pending), reason);
+}
+
+void TestCountdownCompanion::sleepBlockReasonNamesEveryStep()
+{
+    // A step added to the expiry needs its word in the reason: the fallback
+    // "Ablauf" is for nothing ticked, and no two steps share a word.
+    const QString nothing = CountdownCompanion::sleepBlockReason(60, {});
+    QSet<QString> reasons;
+    for (ExpiryStep step : expirySteps()) {
+        const QString reason = CountdownCompanion::sleepBlockReason(60, {step});
+        QVERIFY2(reason != nothing, QMetaEnum::fromType<ExpiryStep>().valueToKey(int(step)));
+        reasons << reason;
+    }
+    QCOMPARE(reasons.size(), expirySteps().size());
+}
+
+void TestCountdownCompanion::followsTheCountdown()
+{
+    // The companion hears the countdown itself: no window tells it anything.
+    Fixture f;
+    StandInControls controls;
+    controls.ticked[ExpiryStep::PowerOff] = true;
+    Countdown countdown;
+    f.companion.follow(countdown, controls);
+
+    countdown.BtnStartClick("0", "2", "0"); // the boxes are read at the start
+    controls.ticked[ExpiryStep::PowerOff] = false;
+    countdown.TimerTimer();
+    countdown.BtnStopClick();               // pause
+    countdown.BtnStopClick();               // resume
+    countdown.BtnStopClick();               // pause
+    countdown.BtnStartClick("0", "0", "2"); // a start while paused is a start, not a resume
+    countdown.TimerTimer();
+    countdown.BtnStartClick("0", "0", "2"); // stop
+    countdown.BtnStartClick("0", "0", "1");
+    countdown.TimerTimer(); // the expiry
+    countdown.BtnStartClick("0", "0", "1");
+    countdown.abandon(); // the program ends
+    QCOMPARE(f.sleep.calls,
+             (QStringList{"hold:Der Timer läuft: Herunterfahren in 2 Min", "release",
+                          "hold:Der Timer läuft: Herunterfahren in 1 Min", "release",
+                          "hold:Der Timer läuft: Ablauf in 2 Sek", "release", "hold:Der Timer läuft: Ablauf in 1 Sek",
+                          "release", "hold:Der Timer läuft: Ablauf in 1 Sek", "release"}));
+    // Progress while counting, paused, the expiry's mark, and nothing after a stop or at the end.
+    const QList<LauncherState> expected{{0, true, false, false},
+                                        {0, true, true, false},
+                                        {0, true, false, false},
+                                        {0, true, true, false},
+                                        {0, true, false, false},
+                                        {0.5, true, false, false},
+                                        {},
+                                        {0, true, false, false},
+                                        {0, false, false, true},
+                                        {0, true, false, false},
+                                        {}};
+    QCOMPARE(f.launcher.shown.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(f.launcher.shown.at(i) == expected.at(i), qPrintable(QString::number(i)));
+    // Asked once, at the first start, whether the power-off would be allowed.
+    QCOMPARE(f.shutdown.questions, QList<quint32>{ShutdownFlags::ForcedPowerOff});
 }
 
 void TestCountdownCompanion::sleepBlockFollowsTheCountdown()
@@ -158,9 +175,9 @@ void TestCountdownCompanion::sleepBlockFollowsTheCountdown()
     f.companion.paused();
     f.companion.resumed(); // the reason tells what is left now
     f.companion.stopped();
-    f.companion.started(3, PendingActions{});
+    f.companion.started(3, ExpiryStepSet{});
     f.companion.expired();
-    f.companion.started(3, PendingActions{});
+    f.companion.started(3, ExpiryStepSet{});
     f.companion.ended();
     QCOMPARE(f.sleep.calls,
              (QStringList{"hold:Der Timer läuft: Herunterfahren in 2 Std", "release",
@@ -194,9 +211,11 @@ void TestCountdownCompanion::warningAMinuteBefore()
     QFETCH(int, warnedAtTick);
     QFETCH(QString, text);
     Fixture f;
-    PendingActions pending;
-    pending.restart = restart;
-    pending.powerOff = powerOff;
+    ExpiryStepSet pending;
+    if (restart)
+        pending.insert(ExpiryStep::Restart);
+    if (powerOff)
+        pending.insert(ExpiryStep::PowerOff);
     f.companion.started(length, pending);
     int warnedAt = 0;
     for (int tick = 1; tick < length; ++tick) {
@@ -315,9 +334,11 @@ void TestCountdownCompanion::refusalAtStart()
         f.shutdown.answers[ShutdownFlags::ForcedRestart] = canReboot;
     if (!canPowerOff.isEmpty())
         f.shutdown.answers[ShutdownFlags::ForcedPowerOff] = canPowerOff;
-    PendingActions pending;
-    pending.restart = restart;
-    pending.powerOff = powerOff;
+    ExpiryStepSet pending;
+    if (restart)
+        pending.insert(ExpiryStep::Restart);
+    if (powerOff)
+        pending.insert(ExpiryStep::PowerOff);
     f.companion.started(600, pending);
     QStringList shown;
     for (const QString &call : f.refusal.calls)
@@ -331,7 +352,7 @@ void TestCountdownCompanion::refusalAtStart()
 void TestCountdownCompanion::launcherProgress()
 {
     Fixture f;
-    f.companion.started(4, PendingActions{});
+    f.companion.started(4, ExpiryStepSet{});
     f.companion.ticked(1);
     f.companion.ticked(2);
     f.companion.paused();
@@ -341,7 +362,7 @@ void TestCountdownCompanion::launcherProgress()
     f.companion.expired();
     f.companion.windowActivated();
     f.companion.windowActivated();
-    f.companion.started(4, PendingActions{});
+    f.companion.started(4, ExpiryStepSet{});
     f.companion.stopped();
     f.companion.stopped();
     const QList<LauncherState> expected{
@@ -354,7 +375,7 @@ void TestCountdownCompanion::launcherProgress()
 
     // A long countdown: one signal per whole percent, not per tick.
     Fixture h;
-    h.companion.started(7200, PendingActions{});
+    h.companion.started(7200, ExpiryStepSet{});
     for (int tick = 1; tick <= 216; ++tick)
         h.companion.ticked(tick);
     QCOMPARE(h.launcher.shown.size(), 4); // 0, 1, 2 and 3 percent
@@ -362,9 +383,9 @@ void TestCountdownCompanion::launcherProgress()
 
     // A new start clears the mark of the last expiry.
     Fixture g;
-    g.companion.started(1, PendingActions{});
+    g.companion.started(1, ExpiryStepSet{});
     g.companion.expired();
-    g.companion.started(1, PendingActions{});
+    g.companion.started(1, ExpiryStepSet{});
     QVERIFY(!g.launcher.shown.last().urgent);
     QVERIFY(g.launcher.shown.last().progressVisible);
 }
@@ -449,7 +470,7 @@ void TestCountdownCompanion::onTheBuses()
         QCOMPARE(system.loginManagerCalls(), QStringList{"CanPowerOff"});
 
         // A short countdown to its end: the launcher entry is marked, until the window is looked at.
-        companion.started(3, PendingActions{});
+        companion.started(3, ExpiryStepSet{});
         companion.ticked(1);
         companion.ticked(2);
         companion.expired();

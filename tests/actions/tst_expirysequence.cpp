@@ -14,9 +14,14 @@
 #include <QtTest>
 
 // The window and the services of one expiry, noting into one journal.
-struct Expiry : StandInExpiryServices {
+struct OneExpiry : StandInExpiryServices {
     StandInControls controls;
-    Expiry() { controls.journal = &journal; }
+    OneExpiry() { controls.journal = &journal; }
+};
+
+// A sound output whose file is gone and is replaced by the gong.
+struct ReplacingSound : RecordingSound {
+    QString replacementFor(const QString &) const override { return QStringLiteral("gong.wav"); }
 };
 
 class TestExpirySequence : public QObject {
@@ -28,6 +33,10 @@ private slots:
     void eachStepReadsTheWindowWhenItIsReached();
     void soundErrorEndsTheSequence();
     void unplayableFileEndsTheSequenceWithItsError();
+    void expiryRunsInItsOrder();
+    void expiryEndsAtAnUnplayableSound();
+    void noticeSaysWhatIsDue_data();
+    void noticeSaysWhatIsDue();
 };
 
 void TestExpirySequence::runsTheTickedStepsInOrder_data()
@@ -72,7 +81,7 @@ void TestExpirySequence::runsTheTickedStepsInOrder()
     QFETCH(bool, message);
     QFETCH(QStringList, expected);
 
-    Expiry expiry;
+    OneExpiry expiry;
     expiry.controls.ticked = {{ExpiryStep::Sound, sound},
                               {ExpiryStep::Restart, restart},
                               {ExpiryStep::PowerOff, powerOff},
@@ -87,7 +96,7 @@ void TestExpirySequence::eachStepReadsTheWindowWhenItIsReached()
 {
     // Something changes the window while the sound opens: the later steps
     // follow the window as it is then, not as it was when the sequence began.
-    Expiry expiry;
+    OneExpiry expiry;
     StandInControls &controls = expiry.controls;
     controls.ticked = {{ExpiryStep::Sound, true}, {ExpiryStep::Restart, true}, {ExpiryStep::Program, true}};
     expiry.sound.duringPlay = [&] {
@@ -106,7 +115,7 @@ void TestExpirySequence::eachStepReadsTheWindowWhenItIsReached()
 
 void TestExpirySequence::soundErrorEndsTheSequence()
 {
-    Expiry expiry;
+    OneExpiry expiry;
     expiry.controls.tickAll();
     expiry.sound.duringPlay = [] { throw EMCIDeviceError(QStringLiteral("kaputt")); };
 
@@ -123,7 +132,7 @@ void TestExpirySequence::unplayableFileEndsTheSequenceWithItsError()
     const QString text = dir.filePath(QStringLiteral("notes.wav"));
     QVERIFY(TestSounds::writeFile(text, "not a sound\n"));
 
-    Expiry expiry;
+    OneExpiry expiry;
     expiry.controls.tickAll();
     expiry.controls.texts[ExpiryText::SoundFile] = text;
     QtSoundOutput sound;
@@ -138,6 +147,88 @@ void TestExpirySequence::unplayableFileEndsTheSequenceWithItsError()
 
     QVERIFY2(error.contains(text), qPrintable(error));
     QCOMPARE(expiry.journal.entries.last(), QStringLiteral("read sound file"));
+}
+
+void TestExpirySequence::expiryRunsInItsOrder()
+{
+    // The window comes first, then the notification, then the end on the
+    // screen, and the actions last.
+    OneExpiry expiry;
+    expiry.controls.ticked = {{ExpiryStep::Restart, true}, {ExpiryStep::Message, true}};
+    Expiry(expiry.expiryServices()).run(expiry.controls);
+    const QStringList entries = expiry.journal.entries;
+    const QStringList milestones{"window to the front",
+                                 "attention",
+                                 "notification show:Der Timer ist abgelaufen!|Zeit!",
+                                 "display 'Der Timer ist abgelaufen!'",
+                                 "window normal",
+                                 "shutdown:6",
+                                 "information 'Zeit!'"};
+    qsizetype at = -1;
+    for (const QString &milestone : milestones) {
+        const qsizetype found = entries.indexOf(milestone, at + 1);
+        QVERIFY2(found > at, qPrintable(milestone + " in " + entries.join(" / ")));
+        at = found;
+    }
+    QCOMPARE(entries.last(), QString("information 'Zeit!'"));
+}
+
+void TestExpirySequence::expiryEndsAtAnUnplayableSound()
+{
+    // The notification and the display are out before the sound can fail.
+    OneExpiry expiry;
+    expiry.controls.tickAll();
+    expiry.sound.duringPlay = [] { throw EMCIDeviceError(QStringLiteral("kaputt")); };
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, Expiry(expiry.expiryServices()).run(expiry.controls));
+    QVERIFY(expiry.journal.entries.contains("display 'Der Timer ist abgelaufen!'"));
+    QVERIFY(expiry.shutdown.requests.isEmpty());
+    QCOMPARE(expiry.journal.entries.last(), QString("play:gong.wav"));
+}
+
+void TestExpirySequence::noticeSaysWhatIsDue_data()
+{
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<QString>("soundFile"); // "exists": a file of the test's own
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("offersSilence");
+    const QString note = "Die Sounddatei \"weg.wav\" wurde nicht gefunden; es klingt der Gong.";
+    QTest::newRow("nothing ticked") << false << "exists" << false << false << "" << false;
+    QTest::newRow("message only") << false << "exists" << false << true << "Zeit!" << false;
+    QTest::newRow("sound due") << true << "exists" << false << false << "" << true;
+    QTest::newRow("sound not a file: nothing to silence") << true << "" << false << true << "Zeit!" << false;
+    QTest::newRow("gone file: the gong, and why") << true << "weg.wav" << true << false << note << true;
+    QTest::newRow("gone file and message") << true << "weg.wav" << true << true << "Zeit!\n" + note << true;
+}
+
+void TestExpirySequence::noticeSaysWhatIsDue()
+{
+    QFETCH(bool, sound);
+    QFETCH(QString, soundFile);
+    QFETCH(bool, replaced);
+    QFETCH(bool, message);
+    QFETCH(QString, body);
+    QFETCH(bool, offersSilence);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (soundFile == "exists") {
+        soundFile = dir.filePath("gong.wav");
+        QVERIFY(TestSounds::writeFile(soundFile, "RIFF"));
+    }
+    StandInControls controls;
+    controls.ticked = {{ExpiryStep::Sound, sound}, {ExpiryStep::Message, message}};
+    controls.texts[ExpiryText::SoundFile] = soundFile;
+    RecordingSound asNamed;
+    ReplacingSound replacing;
+    const ExpiryNotice notice = Expiry::notice(controls, replaced ? replacing : static_cast<SoundOutput &>(asNamed));
+    QCOMPARE(notice.summary, QString("Der Timer ist abgelaufen!"));
+    QCOMPARE(notice.body, body);
+    QStringList actions{"default", "Timer anzeigen"};
+    if (offersSilence)
+        actions << "stop-sound"
+                << "Ton aus";
+    QCOMPARE(notice.actions, actions);
 }
 
 QTEST_MAIN(TestExpirySequence)

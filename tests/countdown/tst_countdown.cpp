@@ -379,7 +379,8 @@ void TestCountdown::tellsWhatAFollowerNeeds_data()
     QTest::newRow("start") << "S" << QStringList{"started 2", "state Running"};
     QTest::newRow("the expiring tick comes before the expiry")
         << "STT" << QStringList{"started 2", "state Running", "ticked 1", "ticked 2", "expired"};
-    QTest::newRow("pause, resume") << "SPP" << QStringList{"started 2", "state Running", "state Paused", "state Running"};
+    QTest::newRow("pause, resume") << "SPP"
+                                   << QStringList{"started 2", "state Running", "state Paused", "state Running"};
     QTest::newRow("start while paused is a start")
         << "SPS" << QStringList{"started 2", "state Running", "state Paused", "started 2", "state Running"};
     QTest::newRow("stop") << "STS" << QStringList{"started 2", "state Running", "ticked 1", "state Idle"};
@@ -393,10 +394,12 @@ void TestCountdown::tellsWhatAFollowerNeeds()
     QFETCH(QStringList, told);
     Countdown countdown;
     QStringList heard;
-    connect(&countdown, &Countdown::started, &countdown, [&](qint32 target) { heard << QString("started %1").arg(target); });
+    connect(&countdown, &Countdown::started, &countdown,
+            [&](qint32 target) { heard << QString("started %1").arg(target); });
     connect(&countdown, &Countdown::stateChanged, &countdown,
             [&](State s) { heard << QString("state ") + QMetaEnum::fromType<State>().valueToKey(int(s)); });
-    connect(&countdown, &Countdown::ticked, &countdown, [&](qint32 elapsed) { heard << QString("ticked %1").arg(elapsed); });
+    connect(&countdown, &Countdown::ticked, &countdown,
+            [&](qint32 elapsed) { heard << QString("ticked %1").arg(elapsed); });
     connect(&countdown, &Countdown::expired, &countdown, [&] { heard << "expired"; });
     connect(&countdown, &Countdown::abandoned, &countdown, [&] { heard << "abandoned"; });
     for (const QChar press : presses) {

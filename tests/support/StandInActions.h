@@ -1,21 +1,25 @@
 #pragma once
-// Stand-ins for the expiry's services and for the window's controls that the
-// expiry reads, for tests and benchmarks that must not play, shut down, start
-// or notify for real. Each notes what it was asked to do in its own list, and
+// Stand-ins for the expiry's services, for the window's controls that the
+// expiry reads, and for the services of what goes along with a countdown, for
+// tests and benchmarks that must not play, shut down, start, notify, block
+// sleep or show on a launcher for real. Each notes what it was asked to do in its own list, and
 // all of them in one journal, so that a test can check the order across them
 // and a benchmark can ignore it.
 
 #include "actions/DesktopNotification.h"
 #include "actions/ExpirySequence.h"
+#include "actions/LauncherEntry.h"
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
+#include "actions/SleepBlock.h"
 #include "actions/SoundOutput.h"
 
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
 // Where every stand-in of one set notes what happened, in order.
 struct Journal {
@@ -45,7 +49,8 @@ private:
 
 struct RecordingShutdown : ComputerShutdown {
     QList<quint32> requests;
-    QList<quint32> questions; // whether it would comply; never answered
+    QList<quint32> questions;           // whether it would comply
+    std::map<quint32, QString> answers; // given at once; a question without one is never answered
     Journal *journal = nullptr;
     bool ShutdownComputer(quint32 flags) override
     {
@@ -54,7 +59,12 @@ struct RecordingShutdown : ComputerShutdown {
             journal->entries << QStringLiteral("shutdown:%1").arg(flags);
         return false; // a failure changes nothing
     }
-    void askAllowed(quint32 flags, QObject *, ShutdownAnswerHandler) override { questions << flags; }
+    void askAllowed(quint32 flags, QObject *, ShutdownAnswerHandler handler) override
+    {
+        questions << flags;
+        if (const auto answer = answers.find(flags); answer != answers.end())
+            handler(answer->second);
+    }
 };
 
 struct RecordingStarter : ProgramStarter {
@@ -112,10 +122,13 @@ struct StandInControls : ExpiryControls {
 
     void tickAll()
     {
-        for (ExpiryStep step : kExpirySteps)
+        for (ExpiryStep step : expirySteps())
             ticked[step] = true;
     }
 
+    void bringToFront() override { note(QStringLiteral("window to the front")); }
+    void requestAttention() override { note(QStringLiteral("attention")); }
+    void showExpired(const QString &displayText) override { note(QStringLiteral("display '%1'").arg(displayText)); }
     void setWindowStateNormal() override { note(QStringLiteral("window normal")); }
     bool isTicked(ExpiryStep step) const override
     {
@@ -157,6 +170,17 @@ private:
         if (journal)
             journal->entries << what;
     }
+};
+
+struct RecordingSleepBlock : SleepBlock {
+    QStringList calls;
+    void hold(const QString &reason) override { calls << "hold:" + reason; }
+    void release() override { calls << "release"; }
+};
+
+struct RecordingLauncher : LauncherEntry {
+    QList<LauncherState> shown;
+    void show(const LauncherState &state) override { shown << state; }
 };
 
 // Real services to use in place of the stand-ins; those left null stay stand-ins.

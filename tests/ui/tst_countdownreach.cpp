@@ -13,17 +13,6 @@
 
 namespace {
 
-struct RecordingSleepBlock : SleepBlock {
-    QStringList calls;
-    void hold(const QString &reason) override { calls << "hold:" + reason; }
-    void release() override { calls << "release"; }
-};
-
-struct RecordingLauncher : LauncherEntry {
-    QList<LauncherState> shown;
-    void show(const LauncherState &state) override { shown << state; }
-};
-
 // Closes the expiry's message box, should one open.
 void closeMessageSoon(QWidget *owner)
 {
@@ -114,7 +103,7 @@ void TestCountdownReach::companionFollowsTheButtons()
     RecordingNotification refusal;
     CountdownCompanion companion(CompanionServices{sleep, launcher, warning, refusal, f.shutdown});
     TFrmMain &w = f.open();
-    w.setCompanion(&companion);
+    w.setCompanion(companion);
     w.show();
     w.ChkSoundAbspielen->setChecked(false);
     w.ChkTextAusgeben->setChecked(false);
@@ -162,7 +151,7 @@ void TestCountdownReach::cancelInTheWarningStopsTheCountdown()
     RecordingNotification refusal;
     CountdownCompanion companion(CompanionServices{sleep, launcher, warning, refusal, f.shutdown});
     TFrmMain &w = f.open();
-    w.setCompanion(&companion);
+    w.setCompanion(companion);
     w.show();
     w.ChkSoundAbspielen->setChecked(false);
     w.ChkTextAusgeben->setChecked(false);

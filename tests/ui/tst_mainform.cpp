@@ -927,7 +927,7 @@ void TestMainForm::everyInputIsInTheTables()
     QList<ExpiryStep> steps;
     for (const ExpiryStepInputs &row : w.expiryStepInputs())
         steps << row.step;
-    QCOMPARE(steps, QList<ExpiryStep>(std::begin(kExpirySteps), std::end(kExpirySteps)));
+    QCOMPARE(steps, expirySteps());
 
     // Every check box and edit of the window is in a table, each once, and
     // every text the expiry reads has its edit.
