@@ -44,3 +44,15 @@ QPixmap assetPixmap(const QString &path, const char *format)
     }
     return QPixmap::fromImage(readAs(path, format));
 }
+
+QPixmap assetPixmapWithin(const QString &path, const char *format, const QSize &room)
+{
+    QPixmap picture = assetPixmap(path, format);
+    const QSizeF size = picture.deviceIndependentSize();
+    if (size.width() > room.width() || size.height() > room.height()) {
+        const qreal ratio = picture.devicePixelRatio();
+        picture = picture.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+    }
+    return picture;
+}

@@ -15,5 +15,9 @@
 // as it does for Qt's own pictures.
 QPixmap assetPixmap(const QString &path, const char *format);
 
+// As assetPixmap(), scaled down, keeping its proportions, when it is larger
+// than the room for it (in pixels, the @2x picture counting at half).
+QPixmap assetPixmapWithin(const QString &path, const char *format, const QSize &room);
+
 // "name@2x.ext" for "name.ext".
 QString atTwiceTheSize(const QString &path);

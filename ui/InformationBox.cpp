@@ -2,12 +2,14 @@
 
 #include "ui/InfoText.h"
 #include "ui/Placement.h"
+#include "ui/WindowAttention.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <cmath>
 
@@ -110,4 +112,37 @@ bool InformationBox::eventFilter(QObject *watched, QEvent *event)
     if (key && (!m_shown.isValid() || m_shown.elapsed() < KeyGuardMs))
         return true;
     return ProgramMessageBox::eventFilter(watched, event);
+}
+
+InformationForWindow::InformationForWindow(QWidget *window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+void InformationForWindow::show(const QString &text)
+{
+    if (m_window->isVisible() && !isActiveWindowNow(m_window)) {
+        m_waiting = text;
+        return;
+    }
+    m_waiting.reset();
+    showNow(text);
+}
+
+void InformationForWindow::showNow(const QString &text)
+{
+    InformationBox box(text, m_window);
+    box.exec();
+}
+
+bool InformationForWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::ActivationChange && m_window->isActiveWindow() && m_waiting) {
+        // Outside the activation's handling: the box runs a loop of its own.
+        QTimer::singleShot(0, this, [this] {
+            if (const std::optional<QString> text = std::exchange(m_waiting, std::nullopt))
+                showNow(*text);
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }

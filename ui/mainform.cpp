@@ -41,6 +41,7 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
 {
     FrmMain = this;
     setupUi(this);
+    m_information = new InformationForWindow(this);
     listInputs();
     finishDesign();
     connectControls();
@@ -115,14 +116,7 @@ void TFrmMain::finishDesign()
         input.edit->setValidator(new TimeEditLimit(input.edit));
 
     BtnStart->setIcon(QIcon(assetPixmap(QStringLiteral(":/ui/start-glyph.png"), "PNG")));
-    QPixmap banner = assetPixmap(QStringLiteral(":/ui/banner.png"), "PNG");
-    const QSizeF bannerSize = banner.deviceIndependentSize(); // the @2x picture counts at half
-    if (bannerSize.width() > Image1->width() || bannerSize.height() > Image1->height()) {
-        const qreal ratio = banner.devicePixelRatio();
-        banner = banner.scaled(Image1->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        banner.setDevicePixelRatio(ratio);
-    }
-    Image1->setPixmap(banner);
+    Image1->setPixmap(assetPixmapWithin(QStringLiteral(":/ui/banner.png"), "PNG", Image1->size()));
 
     Programm1->setDefaultAction(Beenden1); // shown in bold
     // Captions in the group boxes' frame lines, and a visible separator line
@@ -161,37 +155,6 @@ void TFrmMain::connectControls()
         if (QDialog *about = aboutWindow())
             about->exec();
     });
-}
-
-void TFrmMain::setInfoWindows(QDialog *about, QDialog *help)
-{
-    m_about = about;
-    m_help = help;
-}
-
-void TFrmMain::setInfoWindowMakers(WindowMaker makeAbout, WindowMaker makeHelp)
-{
-    m_makeAbout = std::move(makeAbout);
-    m_makeHelp = std::move(makeHelp);
-}
-
-QDialog *TFrmMain::aboutWindow()
-{
-    if (!m_about && m_makeAbout) {
-        m_about = m_makeAbout();
-        m_makeAbout = nullptr;
-    }
-    return m_about;
-}
-
-QDialog *TFrmMain::helpWindow()
-{
-    if (!m_help && m_makeHelp) {
-        aboutWindow(); // the windows come into being in their fixed order
-        m_help = m_makeHelp();
-        m_makeHelp = nullptr;
-    }
-    return m_help;
 }
 
 QString TFrmMain::defaultSoundFile()
@@ -456,30 +419,5 @@ QString TFrmMain::text(ExpiryText wanted) const
 
 void TFrmMain::showInformation(const QString &text)
 {
-    // A box that opens while the user types in another window takes their
-    // keys (Wayland compositors and many window managers give a new window
-    // the keyboard). So when the desktop did not let this window come to the
-    // front, the box waits for the user to come to it; the notification and
-    // the attention request carry the message meanwhile.
-    if (isVisible() && !isActiveWindowNow(this)) {
-        m_waitingInformation = text;
-        return;
-    }
-    m_waitingInformation.reset();
-    InformationBox box(text, this);
-    box.exec();
-}
-
-void TFrmMain::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_waitingInformation) {
-        // Outside the activation's handling: the box runs a loop of its own.
-        QTimer::singleShot(0, this, [this] {
-            if (const std::optional<QString> text = std::exchange(m_waitingInformation, std::nullopt)) {
-                InformationBox box(*text, this);
-                box.exec();
-            }
-        });
-    }
+    m_information->show(text);
 }

@@ -11,6 +11,8 @@
 #include "actions/ExpirySequence.h"
 #include "countdown/Countdown.h"
 #include "settings/UTypen.h"
+#include "ui/InfoWindows.h"
+#include "ui/InformationBox.h"
 #include "ui/MainWindowServices.h"
 #include "ui_mainform.h"
 
@@ -18,7 +20,6 @@
 #include <QMainWindow>
 
 #include <functional>
-#include <optional>
 #include <variant>
 
 class QDialog;
@@ -56,16 +57,15 @@ public:
     explicit TFrmMain(const MainWindowServices &services, QWidget *parent = nullptr);
     ~TFrmMain() override;
 
-    // The About and Info windows, shown modally from the menu.
-    void setInfoWindows(QDialog *about, QDialog *help);
-    // Or the makers of the two windows, called when the menu first asks for
-    // one (never at start-up): each window is made once, and the About window
-    // always before the Info window.
-    using WindowMaker = std::function<QDialog *()>;
-    void setInfoWindowMakers(WindowMaker makeAbout, WindowMaker makeHelp);
-    // The windows, made now if not yet; null when there is none to show.
-    QDialog *aboutWindow();
-    QDialog *helpWindow();
+    // The About and Info windows, shown modally from the menu (InfoWindows).
+    using WindowMaker = InfoWindows::WindowMaker;
+    void setInfoWindows(QDialog *about, QDialog *help) { m_infoWindows.set(about, help); }
+    void setInfoWindowMakers(WindowMaker makeAbout, WindowMaker makeHelp)
+    {
+        m_infoWindows.setMakers(std::move(makeAbout), std::move(makeHelp));
+    }
+    QDialog *aboutWindow() { return m_infoWindows.about(); }
+    QDialog *helpWindow() { return m_infoWindows.help(); }
 
     // The window's inputs, in the record's order: the time, then one row for
     // each expiry step in the order of the steps. These two tables drive
@@ -93,7 +93,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -125,14 +124,11 @@ private:
     Countdown m_countdown;
     Expiry m_expiry;
     Countdown::State m_shownState = Countdown::State::Idle;
-    QDialog *m_about = nullptr;
-    QDialog *m_help = nullptr;
-    WindowMaker m_makeAbout;
-    WindowMaker m_makeHelp;
+    InfoWindows m_infoWindows;
 
     bool m_placed = false;
-    // The expiry's message while it waits for the user to come to the window.
-    std::optional<QString> m_waitingInformation;
+    // The expiry's message, held while the user works in another window.
+    InformationForWindow *m_information = nullptr;
     // While the loaded options are shown at start-up, input changes are only
     // noted; the start-up saves once afterwards.
     bool m_showingLoadedOptions = false;
