@@ -8,7 +8,12 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstddef>
@@ -18,6 +23,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcBus, "lumbo.bus", QtWarningMsg)
 
 namespace {
 
@@ -63,30 +70,26 @@ bool hasAnswered(int socket, int timeoutMs)
     return ready > 0;
 }
 
-// Whether the bus at the address answers the first step of a connection (the
-// authentication greeting) before the deadline. Addresses that are not local
-// sockets are not knocked at.
-bool busAnswers(const QString &address, const QDeadlineTimer &deadline)
+// A socket that has knocked at the bus at the address, or -1 when the bus
+// cannot be reached at all. Addresses that are not local sockets are not
+// knocked at (notLocal is set).
+int knock(const QString &address, bool &notLocal)
 {
-    if (const auto knock = g_unanswered.constFind(address); knock != g_unanswered.constEnd()) {
-        if (!hasAnswered(*knock, 0))
-            return false; // still hung: no second wait
-        ::close(*knock);
-        g_unanswered.remove(address);
-    }
+    notLocal = false;
     sockaddr_un socketAddress;
     socklen_t length = 0;
-    if (!unixSocketAddress(address, socketAddress, length))
-        return true;
+    if (!unixSocketAddress(address, socketAddress, length)) {
+        notLocal = true;
+        return -1;
+    }
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0)
-        return false;
+        return -1;
+    // A local socket connects at once or not at all; a full backlog (EAGAIN)
+    // is a bus that does not take connections.
     if (::connect(socket, reinterpret_cast<const sockaddr *>(&socketAddress), length) != 0) {
-        pollfd p{socket, POLLOUT, 0};
-        if ((errno != EINPROGRESS && errno != EAGAIN) || ::poll(&p, 1, int(deadline.remainingTime())) <= 0) {
-            ::close(socket);
-            return false;
-        }
+        ::close(socket);
+        return -1;
     }
     // A NUL byte, then a request to authenticate as this user; any answer,
     // even a refusal, shows that the bus is at work.
@@ -94,8 +97,35 @@ bool busAnswers(const QString &address, const QDeadlineTimer &deadline)
         + "\r\n";
     if (::send(socket, greeting.constData(), size_t(greeting.size()), MSG_NOSIGNAL) != greeting.size()) {
         ::close(socket);
-        return false;
+        return -1;
     }
+    return socket;
+}
+
+// Whether a bus that left its last knock unanswered hangs still; a bus that
+// has answered it since is knocked at again.
+bool stillHung(const QString &address)
+{
+    const auto knock = g_unanswered.constFind(address);
+    if (knock == g_unanswered.constEnd())
+        return false;
+    if (!hasAnswered(*knock, 0))
+        return true;
+    ::close(*knock);
+    g_unanswered.remove(address);
+    return false;
+}
+
+// Whether the bus at the address answers the first step of a connection (the
+// authentication greeting) before the deadline.
+bool busAnswers(const QString &address, const QDeadlineTimer &deadline)
+{
+    if (stillHung(address))
+        return false; // no second wait
+    bool notLocal = false;
+    const int socket = knock(address, notLocal);
+    if (socket < 0)
+        return notLocal;
     if (!hasAnswered(socket, int(qMax<qint64>(0, deadline.remainingTime())))) {
         g_unanswered.insert(address, socket);
         return false;
@@ -104,11 +134,91 @@ bool busAnswers(const QString &address, const QDeadlineTimer &deadline)
     return true;
 }
 
+QString connectionName(const QString &kind, const QString &address)
+{
+    return QStringLiteral("lumbo-%1-bus %2").arg(kind, address);
+}
+
+QDBusConnection notConnected()
+{
+    return QDBusConnection(QStringLiteral("lumbo-no-bus"));
+}
+
+// A knock under way in the background, and who waits for its outcome.
+class PendingKnock : public QObject {
+public:
+    PendingKnock(const QString &kind, const QString &address, int socket, int budgetMs)
+        : m_kind(kind), m_address(address), m_socket(socket), m_notifier(socket, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { finish(true); });
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { finish(false); });
+        m_deadline.start(budgetMs);
+    }
+    void add(QObject *context, BusUser use) { m_waiting.append({context, std::move(use)}); }
+
+private:
+    void finish(bool answered);
+
+    QString m_kind;
+    QString m_address;
+    int m_socket;
+    QSocketNotifier m_notifier;
+    QTimer m_deadline;
+    QList<std::pair<QPointer<QObject>, BusUser>> m_waiting;
+};
+
+QHash<QString, PendingKnock *> g_pending;
+
+void PendingKnock::finish(bool answered)
+{
+    m_notifier.setEnabled(false);
+    m_deadline.stop();
+    g_pending.remove(m_address);
+    qCDebug(lcBus) << m_kind << "bus" << m_address << (answered ? "answered the knock" : "did not answer in time");
+    QDBusConnection bus = notConnected();
+    if (answered) {
+        ::close(m_socket);
+        bus = QDBusConnection::connectToBus(m_address, connectionName(m_kind, m_address));
+    } else {
+        g_unanswered.insert(m_address, m_socket); // not waited for again until it answers
+    }
+    for (const auto &[context, use] : std::as_const(m_waiting)) {
+        if (context)
+            use(bus);
+    }
+    deleteLater();
+}
+
+void withBus(const QString &kind, const QString &address, int budgetMs, QObject *context, BusUser use)
+{
+    const QString name = connectionName(kind, address);
+    {
+        QDBusConnection existing(name);
+        if (existing.isConnected())
+            return use(existing);
+    }
+    if (const auto pending = g_pending.constFind(address); pending != g_pending.constEnd())
+        return (*pending)->add(context, std::move(use));
+    QDBusConnection::disconnectFromBus(name);
+    if (address.isEmpty() || stillHung(address))
+        return use(notConnected());
+    bool notLocal = false;
+    const int socket = knock(address, notLocal);
+    if (notLocal)
+        return use(QDBusConnection::connectToBus(address, name));
+    if (socket < 0)
+        return use(notConnected());
+    auto *pending = new PendingKnock(kind, address, socket, budgetMs);
+    g_pending.insert(address, pending);
+    pending->add(context, std::move(use));
+}
+
 // The live connection to the bus, or a new one if the bus answers a knock
 // before the deadline.
 QDBusConnection connectionTo(const QString &kind, const QString &address, const QDeadlineTimer &deadline)
 {
-    const QString name = QStringLiteral("lumbo-%1-bus %2").arg(kind, address);
+    const QString name = connectionName(kind, address);
     {
         QDBusConnection existing(name);
         if (existing.isConnected())
@@ -116,7 +226,7 @@ QDBusConnection connectionTo(const QString &kind, const QString &address, const 
     }
     QDBusConnection::disconnectFromBus(name);
     if (!busAnswers(address, deadline))
-        return QDBusConnection(QStringLiteral("lumbo-no-bus"));
+        return notConnected();
     return QDBusConnection::connectToBus(address, name);
 }
 
@@ -136,7 +246,7 @@ QString sessionBusAddress()
 QDBusConnection sessionBusAt(const QString &address)
 {
     if (address.isEmpty())
-        return QDBusConnection(QStringLiteral("lumbo-no-bus"));
+        return notConnected();
     return connectionTo(QStringLiteral("session"), address, QDeadlineTimer(SessionBusBudgetMs));
 }
 
@@ -156,4 +266,14 @@ QDBusConnection systemBus(const QDeadlineTimer &deadline)
     // The system bus may have been restarted during a long countdown: the
     // connection is made again then.
     return connectionTo(QStringLiteral("system"), systemBusAddress(), deadline);
+}
+
+void withSessionBus(QObject *context, BusUser use)
+{
+    withBus(QStringLiteral("session"), sessionBusAddress(), SessionBusBudgetMs, context, std::move(use));
+}
+
+void withSystemBus(QObject *context, int budgetMs, BusUser use)
+{
+    withBus(QStringLiteral("system"), systemBusAddress(), budgetMs, context, std::move(use));
 }

@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QGuiApplication>
+#include <QObject>
 #include <QVariantMap>
 
 namespace {
@@ -22,7 +23,13 @@ class UnityLauncherEntry final : public LauncherEntry {
 public:
     void show(const LauncherState &state) override
     {
-        QDBusConnection bus = sessionBus();
+        // Sent in the background: a bus that does not answer holds up nothing.
+        withSessionBus(&m_context, [state](QDBusConnection bus) { send(bus, state); });
+    }
+
+private:
+    static void send(QDBusConnection bus, const LauncherState &state)
+    {
         if (!bus.isConnected())
             return;
         const QString entry = QStringLiteral("application://") + QGuiApplication::desktopFileName()
@@ -34,6 +41,8 @@ public:
                                          {QStringLiteral("urgent"), state.urgent}}});
         bus.send(update);
     }
+
+    QObject m_context; // no update is sent once the entry is gone
 };
 
 } // namespace

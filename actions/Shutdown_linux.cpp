@@ -12,6 +12,7 @@
 #include "actions/Buses_linux.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -85,19 +86,26 @@ void LogindShutdown::askAllowed(quint32 Flags, QObject *context, ShutdownAnswerH
         method = QStringLiteral("CanReboot");
     else
         return;
-    QDBusConnection bus = systemBus(QDeadlineTimer(BusBudgetMs));
-    if (!bus.isConnected())
-        return;
-    auto *watcher = new QDBusPendingCallWatcher(
-        bus.asyncCall(QDBusMessage::createMethodCall(LoginService, LoginPath, LoginManager, method), AnswerTimeoutMs),
-        context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [handler = std::move(handler)](QDBusPendingCallWatcher *watcher) {
-                         watcher->deleteLater();
-                         const QDBusPendingReply<QString> reply = *watcher;
-                         if (!reply.isError())
-                             handler(reply.value());
-                     });
+    // Asked in the background: START never waits for the system bus.
+    withSystemBus(context, BusBudgetMs, [context, method, handler = std::move(handler)](QDBusConnection bus) {
+        if (!bus.isConnected()) {
+            handler(QString::fromLatin1(ShutdownAnswers::Unreachable)); // no system bus, or one that does not answer
+            return;
+        }
+        auto *watcher = new QDBusPendingCallWatcher(
+            bus.asyncCall(QDBusMessage::createMethodCall(LoginService, LoginPath, LoginManager, method),
+                          AnswerTimeoutMs),
+            context);
+        QObject::connect(
+            watcher, &QDBusPendingCallWatcher::finished, context, [handler](QDBusPendingCallWatcher *watcher) {
+                watcher->deleteLater();
+                const QDBusPendingReply<QString> reply = *watcher;
+                if (!reply.isError())
+                    handler(reply.value());
+                else if (reply.error().type() == QDBusError::ServiceUnknown)
+                    handler(QString::fromLatin1(ShutdownAnswers::Unreachable)); // a bus without a login manager
+            });
+    });
 }
 
 std::unique_ptr<ComputerShutdown> makeComputerShutdown()

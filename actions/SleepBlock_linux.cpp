@@ -49,12 +49,31 @@ public:
     {
         release();
         const quint64 number = m_current;
+        // Asked in the background: a bus that does not answer holds up nothing.
+        withSessionBus(&m_answers, [this, reason, number](QDBusConnection bus) {
+            if (number != m_current)
+                return; // released meanwhile
+            if (!bus.isConnected()) {
+                holdAtLoginManager(reason, number);
+                return;
+            }
+            holdAtPortal(bus, reason, number);
+        });
+    }
+
+    void release() override
+    {
+        ++m_current;
+        if (!m_portalRequest.isEmpty())
+            closePortalRequest(m_portalAddress, m_portalRequest);
+        m_portalRequest.clear();
+        m_loginLock = QDBusUnixFileDescriptor(); // closing it ends the lock
+    }
+
+private:
+    void holdAtPortal(QDBusConnection bus, const QString &reason, quint64 number)
+    {
         const QString address = sessionBusAddress();
-        QDBusConnection bus = sessionBusAt(address);
-        if (!bus.isConnected()) {
-            holdAtLoginManager(reason, number);
-            return;
-        }
         QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInhibit,
                                                            QStringLiteral("Inhibit"));
         call.setArguments({QString(), // no parent window
@@ -78,20 +97,15 @@ public:
                          });
     }
 
-    void release() override
-    {
-        ++m_current;
-        if (!m_portalRequest.isEmpty())
-            closePortalRequest(m_portalAddress, m_portalRequest);
-        m_portalRequest.clear();
-        m_loginLock = QDBusUnixFileDescriptor(); // closing it ends the lock
-    }
-
-private:
     void holdAtLoginManager(const QString &reason, quint64 number)
     {
-        QDBusConnection bus = systemBus(QDeadlineTimer(SystemBusBudgetMs));
-        if (!bus.isConnected())
+        withSystemBus(&m_answers, SystemBusBudgetMs,
+                      [this, reason, number](QDBusConnection bus) { holdAtLoginManager(bus, reason, number); });
+    }
+
+    void holdAtLoginManager(QDBusConnection bus, const QString &reason, quint64 number)
+    {
+        if (!bus.isConnected() || number != m_current)
             return;
         QDBusMessage call = QDBusMessage::createMethodCall(LoginService, LoginPath, LoginManager,
                                                            QStringLiteral("Inhibit"));

@@ -23,7 +23,7 @@ private slots:
     void reachesABusThatWasRestarted();
     void asksWhetherItWouldComply_data();
     void asksWhetherItWouldComply();
-    void noAnswerWithoutALoginManager();
+    void unreachableWithoutALoginManager();
 
 private:
     void useBus(const QString &address);
@@ -180,7 +180,7 @@ void TestShutdown::asksWhetherItWouldComply()
     QCOMPARE(bus.loginManagerCalls(), QStringList{question});
 }
 
-void TestShutdown::noAnswerWithoutALoginManager()
+void TestShutdown::unreachableWithoutALoginManager()
 {
     REQUIRE_PRIVATE_BUS_SCRIPT();
     PrivateBus bus(newFolder(), false);
@@ -190,11 +190,14 @@ void TestShutdown::noAnswerWithoutALoginManager()
         useBus(address);
         REQUIRE_OUR_SYSTEM_BUS();
         QObject context;
-        int answers = 0;
+        QStringList answers;
         makeComputerShutdown()->askAllowed(ShutdownFlags::ForcedPowerOff, &context,
-                                           [&](const QString &) { ++answers; });
-        QTest::qWait(500); // the bus's refusal would have come
-        QCOMPARE(answers, 0);
+                                           [&](const QString &answer) { answers << answer; });
+        // A bus without a login manager, or no bus at all: nothing could carry
+        // it out, and the START notice says so.
+        QTRY_COMPARE(answers, QStringList{"unreachable"});
+        QTest::qWait(200);
+        QCOMPARE(answers.size(), 1);
     }
 }
 

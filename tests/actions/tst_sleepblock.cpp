@@ -179,8 +179,11 @@ void TestSleepBlock::releasedWhileTheAnswerIsOnItsWay()
     block->hold(Reason);
     block->release();
     if (portal) {
-        // The question had left: the block comes, and goes at once.
-        QTRY_COMPARE(calls(), (QStringList{"Inhibit 1\t4\t" + Reason, "Closed 1"}));
+        // Either the question had not left yet (the bus is reached in the
+        // background), or the block came and went at once: none stays.
+        QTest::qWait(500);
+        QVERIFY2(calls().isEmpty() || calls() == (QStringList{"Inhibit 1\t4\t" + Reason, "Closed 1"}),
+                 qPrintable(calls().join(" / ")));
     } else {
         // The portal's refusal came after the stop: the login manager is not asked at all.
         QTest::qWait(500);

@@ -12,6 +12,10 @@
 #include "TemporaryOptionsFile.h"
 #include "TestSounds.h"
 
+#include "actions/CountdownCompanion.h"
+#include "actions/DesktopNotification.h"
+#include "actions/LauncherEntry.h"
+#include "actions/SleepBlock.h"
 #include "ui/ExceptionReport.h"
 #include "app/Startup.h"
 #include "settings/UTypen.h"
@@ -52,6 +56,7 @@ private slots:
     void slowSoundFileHoldsUpNoLaterStep();
     void slowSoundFileThatFailsIsReportedOnceAndUndoesNothing();
     void hungSystemBusKeepsTheWindowAnswering();
+    void startNeverWaitsForABus();
     void startedProgramsGetTheUsersEnvironment();
     void startReadsTheSoundAheadAndHoldsNothing();
     void goneSoundFilePlaysTheGongAndSaysSo();
@@ -267,6 +272,55 @@ void TestExpiryResilience::hungSystemBusKeepsTheWindowAnswering()
     QVERIFY2(msSince(second, boxes.seenAt[0]) < 1000,
              qPrintable(QStringLiteral("message after %1 ms").arg(msSince(second, boxes.seenAt[0]))));
     QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+}
+
+void TestExpiryResilience::startNeverWaitsForABus()
+{
+    // Both buses take the connection and never answer. START asks the system
+    // bus whether a restart and a power-off would be allowed and holds a sleep
+    // block; the launcher's progress and the notices go to the session bus.
+    // None of it may hold up the window or the countdown.
+    ListeningSocket hungSystemBus(m_dir.filePath("hung-system-bus"));
+    ListeningSocket hungSessionBus(m_dir.filePath("hung-session-bus"));
+    QVERIFY(hungSystemBus.isListening() && hungSessionBus.isListening());
+    const QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const auto restoreSession = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", session); });
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("hung-system-bus")));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("hung-session-bus")));
+
+    const auto sleepBlock = makeSleepBlock();
+    const auto launcher = makeLauncherEntry();
+    const auto warning = makeDesktopNotification();
+    const auto refusal = makeDesktopNotification();
+    const auto shutdown = makeComputerShutdown();
+    CountdownCompanion companion(CompanionServices{*sleepBlock, *launcher, *warning, *refusal, *shutdown});
+    RealMainWindow real;
+    TFrmMain &w = real.window;
+    w.setCompanion(companion);
+    w.show();
+    tickEverything(w, QString());
+    w.ChkSoundAbspielen->setChecked(false);
+    w.ChkProgrammStarten->setChecked(false);
+    w.ChkTextAusgeben->setChecked(false);
+    w.EdSekunden->setText("3");
+
+    AnswerWatch answers;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QTest::mouseClick(w.BtnStart, Qt::LeftButton);
+    const qint64 startTookMs = sinceStart.elapsed();
+    QVERIFY2(startTookMs < 500, qPrintable(QStringLiteral("START took %1 ms").arg(startTookMs)));
+    QVERIFY(w.countdown().isRunning());
+    // The first tick a second after START, and the expiry on time.
+    QTRY_COMPARE_WITH_TIMEOUT(w.LaZeit->text(), QString("0 Std - 0 Min - 1 Sek"), 5000);
+    const qint64 firstTickMs = sinceStart.elapsed();
+    QVERIFY2(firstTickMs >= 1000 && firstTickMs < 1500, qPrintable(QString::number(firstTickMs)));
+    QTRY_COMPARE_WITH_TIMEOUT(w.LaZeit->text(), QString("Der Timer ist abgelaufen!"), 5000);
+    const qint64 expiredMs = sinceStart.elapsed();
+    QVERIFY2(expiredMs >= 3000 && expiredMs < 3500, qPrintable(QString::number(expiredMs)));
+    QVERIFY2(answers.longestGapMs() < 500,
+             qPrintable(QStringLiteral("the window stood still for %1 ms").arg(answers.longestGapMs())));
+    QVERIFY(m_reports.isEmpty());
 }
 
 void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
