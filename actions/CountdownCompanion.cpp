@@ -78,8 +78,10 @@ QString CountdownCompanion::warningText(bool restart)
                    : QStringLiteral("Der Computer wird in 1 Minute ausgeschaltet.");
 }
 
-QString CountdownCompanion::refusalSummary(bool restart)
+QString CountdownCompanion::refusalSummary(bool restart, bool powerOff)
 {
+    if (restart && powerOff)
+        return QStringLiteral("Der Computer wird weder neu gestartet noch ausgeschaltet.");
     return restart ? QStringLiteral("Der Computer wird nicht neu gestartet.")
                    : QStringLiteral("Der Computer wird nicht ausgeschaltet.");
 }
@@ -93,6 +95,8 @@ QString CountdownCompanion::refusalReason(bool restart, const QString &answer)
         return QStringLiteral("Das System erlaubt %1 diesem Benutzer nicht.").arg(action);
     if (answer == u"na")
         return QStringLiteral("Das System bietet %1 nicht an.").arg(action);
+    if (answer == QLatin1String(ShutdownAnswers::Unreachable))
+        return QStringLiteral("Es ist kein Anmeldedienst erreichbar, der %1 ausführen könnte.").arg(action);
     return QStringLiteral("Das System lehnt %1 ab (Antwort: %2).").arg(action, answer);
 }
 
@@ -128,6 +132,8 @@ void CountdownCompanion::started(qint32 targetSeconds, const ExpiryStepSet &pend
     m_counting = true;
     m_paused = false;
     m_warned = false;
+    m_refused = {};
+    m_impossible = {};
     ++m_start;
     holdSleepBlock();
     showOnLauncher({0, true, false, false});
@@ -155,6 +161,8 @@ void CountdownCompanion::resumed()
     LauncherState state = m_shown;
     state.paused = false;
     showOnLauncher(state);
+    if (m_warned)
+        showWarning(); // withdrawn at the pause, and the minute has not grown longer
 }
 
 void CountdownCompanion::ticked(qint32 elapsedSeconds)
@@ -171,12 +179,9 @@ void CountdownCompanion::ticked(qint32 elapsedSeconds)
 
     // Announced once, at the minute before; a countdown of a minute or less was
     // started a moment ago and needs no warning.
-    const bool restart = m_pending.contains(ExpiryStep::Restart);
-    const bool shutdownDue = restart || m_pending.contains(ExpiryStep::PowerOff);
-    if (shutdownDue && !m_warned && m_target > WarningSeconds && m_target - m_elapsed == WarningSeconds) {
+    if (!m_warned && m_target > WarningSeconds && m_target - m_elapsed == WarningSeconds) {
         m_warned = true;
-        m_services.warning.showWithActions(warningText(restart), QString(),
-                                           {CancelAction, QStringLiteral("Abbrechen")});
+        showWarning();
     }
 }
 
@@ -231,6 +236,18 @@ void CountdownCompanion::holdSleepBlock()
     m_services.sleepBlock.hold(sleepBlockReason(m_target - m_elapsed, m_pending));
 }
 
+void CountdownCompanion::showWarning()
+{
+    // What the system cannot do at all (nothing to carry it out, or not
+    // offered here) was told at the start and is not promised now. A refusal
+    // for this user may still be lifted before the expiry, so it is announced.
+    const bool restart = m_pending.contains(ExpiryStep::Restart) && !m_impossible.contains(ExpiryStep::Restart);
+    const bool powerOff = m_pending.contains(ExpiryStep::PowerOff) && !m_impossible.contains(ExpiryStep::PowerOff);
+    if (restart || powerOff)
+        m_services.warning.showWithActions(warningText(restart), QString(),
+                                           {CancelAction, QStringLiteral("Abbrechen")});
+}
+
 void CountdownCompanion::withdrawWarning()
 {
     if (m_warned)
@@ -240,18 +257,21 @@ void CountdownCompanion::withdrawWarning()
 void CountdownCompanion::askWhetherAllowed()
 {
     m_refusals.clear();
-    m_refusalSummary.clear();
     const quint64 start = m_start;
     auto ask = [this, start](bool restart) {
         const quint32 flags = restart ? ShutdownFlags::ForcedRestart : ShutdownFlags::ForcedPowerOff;
         m_services.shutdown.askAllowed(flags, this, [this, start, restart](const QString &answer) {
             if (start != m_start || answer == u"yes")
                 return;
+            const ExpiryStep step = restart ? ExpiryStep::Restart : ExpiryStep::PowerOff;
+            m_refused.insert(step);
+            if (answer == u"na" || answer == QLatin1String(ShutdownAnswers::Unreachable))
+                m_impossible.insert(step);
             // Restart and power-off refused together share one notice.
-            if (m_refusalSummary.isEmpty())
-                m_refusalSummary = refusalSummary(restart);
             m_refusals << refusalReason(restart, answer);
-            m_services.refusal.show(m_refusalSummary, m_refusals.join(u'\n'));
+            m_services.refusal.show(
+                refusalSummary(m_refused.contains(ExpiryStep::Restart), m_refused.contains(ExpiryStep::PowerOff)),
+                m_refusals.join(u'\n'));
         });
     };
     if (m_pending.contains(ExpiryStep::Restart))

@@ -56,7 +56,7 @@ public:
     // "Der Timer läuft: Herunterfahren in 1 Std 59 Min"
     static QString sleepBlockReason(qint32 remainingSeconds, const ExpiryStepSet &pending);
     // The notice for an answer of the system other than "yes".
-    static QString refusalSummary(bool restart);
+    static QString refusalSummary(bool restart, bool powerOff);
     static QString refusalReason(bool restart, const QString &answer);
     static QString warningText(bool restart);
 
@@ -67,6 +67,7 @@ signals:
 private:
     void showOnLauncher(const LauncherState &state);
     void holdSleepBlock();
+    void showWarning();
     void withdrawWarning();
     void askWhetherAllowed();
 
@@ -79,6 +80,7 @@ private:
     bool m_warned = false;
     quint64 m_start = 0; // number of the latest start; answers for an older one are stale
     QStringList m_refusals;
-    QString m_refusalSummary;
-    LauncherState m_shown; // what the launcher entry shows now
+    ExpiryStepSet m_refused;    // restart or power-off, as the system answered at the start
+    ExpiryStepSet m_impossible; // of those, what it cannot do at all
+    LauncherState m_shown;      // what the launcher entry shows now
 };

@@ -72,6 +72,8 @@ private slots:
     void warningWithdrawn_data();
     void warningWithdrawn();
     void cancelInTheWarning();
+    void warningPromisesOnlyWhatIsAllowed_data();
+    void warningPromisesOnlyWhatIsAllowed();
     void refusalAtStart_data();
     void refusalAtStart();
     void launcherProgress();
@@ -259,11 +261,56 @@ void TestCountdownCompanion::warningWithdrawn()
     else
         f.companion.started(62, powerOff());
     QCOMPARE(f.warning.calls.value(1), QString("withdraw"));
-    // Resumed after the minute mark: no second warning.
+    // Resumed within the last minute: the warning is back, once.
     if (event == "pause") {
         f.companion.resumed();
         f.companion.ticked(3);
-        QCOMPARE(f.warning.calls.size(), 2);
+        QCOMPARE(f.warning.calls.mid(2), QStringList{"show:Der Computer wird in 1 Minute ausgeschaltet.|"});
+    }
+}
+
+void TestCountdownCompanion::warningPromisesOnlyWhatIsAllowed_data()
+{
+    QTest::addColumn<QString>("canReboot");
+    QTest::addColumn<QString>("canPowerOff");
+    QTest::addColumn<QString>("warning"); // empty: none
+    const QString off = "Der Computer wird in 1 Minute ausgeschaltet.";
+    const QString reboot = "Der Computer wird in 1 Minute neu gestartet.";
+    QTest::newRow("both allowed: the restart comes first") << "yes"
+                                                           << "yes" << reboot;
+    QTest::newRow("nobody answered yet") << ""
+                                         << "" << reboot;
+    QTest::newRow("restart not offered: the power-off") << "na"
+                                                        << "yes" << off;
+    QTest::newRow("no login manager for the restart: the power-off") << "unreachable"
+                                                                     << "yes" << off;
+    QTest::newRow("not for this user: still announced, it may be allowed yet") << "no"
+                                                                               << "challenge" << reboot;
+    QTest::newRow("no login manager: nothing promised") << "unreachable"
+                                                        << "unreachable"
+                                                        << "";
+}
+
+void TestCountdownCompanion::warningPromisesOnlyWhatIsAllowed()
+{
+    QFETCH(QString, canReboot);
+    QFETCH(QString, canPowerOff);
+    QFETCH(QString, warning);
+    Fixture f;
+    if (!canReboot.isEmpty())
+        f.shutdown.answers[ShutdownFlags::ForcedRestart] = canReboot;
+    if (!canPowerOff.isEmpty())
+        f.shutdown.answers[ShutdownFlags::ForcedPowerOff] = canPowerOff;
+    f.companion.started(62, {ExpiryStep::Restart, ExpiryStep::PowerOff});
+    f.companion.ticked(1);
+    f.companion.ticked(2);
+    f.companion.paused();
+    f.companion.resumed();
+    const QStringList shown = f.warning.calls.filter("show:");
+    if (warning.isEmpty()) {
+        QCOMPARE(shown, QStringList{});
+    } else {
+        QCOMPARE(shown, (QStringList{"show:" + warning + "|", "show:" + warning + "|"}));
     }
 }
 
@@ -310,13 +357,20 @@ void TestCountdownCompanion::refusalAtStart_data()
         << "yes" << QStringList{reboot + "Das System erlaubt den Neustart diesem Benutzer nicht."};
     QTest::newRow("restart not available") << true << false << "na"
                                            << "yes" << QStringList{reboot + "Das System bietet den Neustart nicht an."};
-    QTest::newRow("both refused: one notice with both reasons")
+    QTest::newRow("both refused: one notice that names both")
         << true << true << "na"
         << "challenge"
         << QStringList{reboot + "Das System bietet den Neustart nicht an.",
-                       reboot
-                           + "Das System bietet den Neustart nicht an.\n"
-                             "Das System erlaubt das Ausschalten nicht ohne Passwort."};
+                       "Der Computer wird weder neu gestartet noch ausgeschaltet.|"
+                       "Das System bietet den Neustart nicht an.\n"
+                       "Das System erlaubt das Ausschalten nicht ohne Passwort."};
+    QTest::newRow("no login manager: restart")
+        << true << false << "unreachable"
+        << "yes" << QStringList{reboot + "Es ist kein Anmeldedienst erreichbar, der den Neustart ausführen könnte."};
+    QTest::newRow("no login manager: power-off")
+        << false << true << "yes"
+        << "unreachable"
+        << QStringList{off + "Es ist kein Anmeldedienst erreichbar, der das Ausschalten ausführen könnte."};
     QTest::newRow("not ticked: not asked") << false << false << "no"
                                            << "no" << QStringList{};
     QTest::newRow("nobody answers") << true << true << QString() << QString() << QStringList{};
