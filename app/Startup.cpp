@@ -9,6 +9,7 @@
 #include "actions/SoundOutputLoader.h"
 #include "core/Application.h"
 #include "core/ProgramFiles.h"
+#include "app/EndRequests.h"
 #include "app/FirstShow.h"
 #include "app/QtGerman.h"
 #include "app/ReleaseMemory.h"
@@ -121,6 +122,14 @@ int runLumboTimer(QApplication &app)
             makeMemoryRelease()->releaseFreeMemory();
         });
         reportFirstShowIfAsked(&mainWindow);
+        // Asked to end from outside (kill, a logout, Ctrl+C): as when the user
+        // closes the window, a running countdown is abandoned, and what
+        // goes along with it (notifications, sleep block, launcher progress)
+        // is taken back as the objects above go. Open boxes close first.
+        const auto endRequests = makeEndRequests([] {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        });
         QApplication::exec(); // ends when the main window closes
     }
 

@@ -3,7 +3,7 @@
 compositor (Wayland) or under Xvfb (X11), with the stand-in notification
 service on a private session bus.
 
-    desktop_session.py wayland|x11 BUILD_DIR SOURCE_DIR [typing]
+    desktop_session.py wayland|x11 BUILD_DIR SOURCE_DIR [typing|signals]
 
 A timer is set to one second with "Text Ausgeben" ticked. Enter starts it;
 then the focus goes to another program window, as the user goes on working
@@ -21,6 +21,9 @@ user clicks them: with a long sound playing, "Ton aus" makes the test sink go
 quiet; a click on the notification itself brings the window back from the
 other program: under sway with an activation token from the compositor (a
 token the compositor never gave does nothing), under Xvfb by activating it.
+
+With "signals" (X11): the program, counting towards a restart, is sent
+SIGTERM, SIGINT and SIGHUP in turn, and must end as when the user closes it.
 
 With LUMBO_SAVE_SCREENSHOT=path (Wayland) the window's picture is kept there.
 """
@@ -248,9 +251,9 @@ class Sink:
 
 
 class PrivateBus:
-    def __init__(self, source, folder):
+    def __init__(self, source, folder, services=("--notifications",)):
         self.folder = folder
-        self.process = subprocess.Popen([os.path.join(source, "scripts", "private-bus"), folder, "--notifications"],
+        self.process = subprocess.Popen([os.path.join(source, "scripts", "private-bus"), folder] + list(services),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline().strip()
         if not line.startswith("address="):
@@ -568,6 +571,79 @@ def run_actions(platform, build, source, work):
         bus.stop()
 
 
+def run_signals(build, source, work):
+    """X11: the program is asked to end from outside (kill, Ctrl+C, a closed
+    terminal) while a countdown runs with a refused restart ahead. It ends as
+    when the user closes it: the notice is withdrawn, the sleep block is
+    closed (not just dropped with the connection), the launcher's progress is
+    cleared, and options.ini is left as it was."""
+    import signal as signals
+    session = Session("x11", work)
+    for number in (signals.SIGTERM, signals.SIGINT, signals.SIGHUP):
+        name = signals.Signals(number).name
+        folder = os.path.join(work, "signal-" + name)
+        os.makedirs(os.path.join(folder, "session"))
+        os.makedirs(os.path.join(folder, "system"))
+        bus = PrivateBus(source, os.path.join(folder, "session"), ("--notifications", "--portal"))
+        system = PrivateBus(source, os.path.join(folder, "system"), ("--login-manager=can-reboot=challenge",))
+        runtime = os.path.join(folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=bus.address, DBUS_SYSTEM_BUS_ADDRESS=system.address,
+                   XDG_RUNTIME_DIR=runtime, HOME=folder)
+        ini = options(600, False).replace("isNeustarten=0", "isNeustarten=1")
+        timer_folder = make_program_folder(folder, "timer", build, ini)
+        launcher_log = os.path.join(folder, "launcher")
+        monitor = subprocess.Popen(["dbus-monitor", "--address", bus.address,
+                                    "type='signal',interface='com.canonical.Unity.LauncherEntry'"],
+                                   stdout=open(launcher_log, "w"), stderr=subprocess.DEVNULL)
+        timer = None
+        try:
+            timer = subprocess.Popen([os.path.join(timer_folder, "lumbo-timer")], env=env, cwd=folder)
+            window = session.main_window(timer.pid)
+            session.focus(timer.pid, window)
+            session.key("Return")
+            notice = wait_for("the notice that the restart is refused", lambda: calls_of(bus, "Notify"))[0]
+            if notice["summary"] != "Der Computer wird nicht neu gestartet.":
+                raise Failure("%s: the notice says %r" % (name, notice["summary"]))
+
+            def portal(kind):
+                path = os.path.join(bus.folder, "portal-calls")
+                lines = open(path, encoding="utf-8").read().split("\n") if os.path.exists(path) else []
+                return [line for line in lines if line.startswith(kind)]
+            wait_for("the sleep block", lambda: portal("Inhibit"))
+            wait_for("the launcher's progress", lambda: "progress-visible" in open(launcher_log).read())
+            with open(os.path.join(timer_folder, "options.ini"), "rb") as f:
+                saved = f.read()
+
+            timer.send_signal(number)
+            if timer.wait(timeout=20) != 0:
+                raise Failure("%s: the program ended with %r" % (name, timer.returncode))
+            if not [c for c in calls_of(bus, "CloseNotification") if c["id"] == notice["id"]]:
+                raise Failure("%s: the notice stayed: %r" % (name, bus.calls()))
+            if not portal("Closed"):
+                raise Failure("%s: the sleep block was not closed: %r" % (name, portal("")))
+            # The last word on the launcher: no progress shown.
+            time.sleep(0.3)
+            monitor.terminate()
+            monitor.wait(timeout=10)
+            updates = open(launcher_log).read().split("signal ")
+            last = updates[-1] if updates else ""
+            if not re.search(r'"progress-visible"\s*variant\s*boolean false', last):
+                raise Failure("%s: the launcher entry was not cleared: %s" % (name, last))
+            with open(os.path.join(timer_folder, "options.ini"), "rb") as f:
+                if f.read() != saved:
+                    raise Failure("%s: options.ini changed" % name)
+        finally:
+            if timer and timer.poll() is None:
+                timer.kill()
+                timer.wait()
+            if monitor.poll() is None:
+                monitor.terminate()
+                monitor.wait(timeout=10)
+            bus.stop()
+            system.stop()
+
+
 def attention_requested(watcher_log, window):
     """X11: the window asked the window manager to change its _NET_WM_STATE
     (nothing else of the expiry does: the window is neither minimised nor
@@ -582,6 +658,7 @@ def attention_requested(watcher_log, window):
 def main():
     platform, build, source = sys.argv[1:4]
     typing = sys.argv[4:5] == ["typing"]
+    signalled = sys.argv[4:5] == ["signals"]
     needed = {"wayland": ["LUMBO_TEST_WAYLAND_DISPLAY", "LUMBO_TEST_SWAYSOCK"],
               "x11": ["LUMBO_TEST_X11_DISPLAY"]}[platform]
     missing = [name for name in needed if not os.environ.get(name)]
@@ -589,7 +666,8 @@ def main():
         print("SKIP: no %s session (%s unset): run under scripts/with-test-services (make test)"
               % (platform, ", ".join(missing)))
         return SKIP
-    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xev", "xwininfo"]}[platform] + ["dbus-send"]
+    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xev", "xwininfo"]}[platform] + ["dbus-send",
+                                                                                                     "dbus-monitor"]
     absent = [t for t in tools if not shutil.which(t)]
     if absent:
         print("SKIP: not installed: " + ", ".join(absent))
@@ -598,6 +676,8 @@ def main():
     try:
         if typing:
             run_typing(build, source, work)
+        elif signalled:
+            run_signals(build, source, work)
         else:
             run(platform, build, source, work)
             run_actions(platform, build, source, work)
