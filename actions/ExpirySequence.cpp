@@ -4,8 +4,19 @@
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
+#include "core/Exceptions.h"
 
 #include <QMetaEnum>
+
+namespace {
+
+// The notification's words for a program that could not be started.
+QString programNotStartedNote(const QString &file, const QString &why)
+{
+    return QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden: %2").arg(file, why);
+}
+
+} // namespace
 
 QList<ExpiryStep> expirySteps()
 {
@@ -26,7 +37,7 @@ ExpiryStepSet tickedSteps(const ExpiryControls &controls)
     return ticked;
 }
 
-void DoActions(ExpiryControls &controls, const ExpiryServices &services)
+void DoActions(ExpiryControls &controls, const ExpiryServices &services, ExpiryOutcome *outcome)
 {
     controls.setWindowStateNormal();
     if (controls.isTicked(ExpiryStep::Sound))
@@ -38,7 +49,9 @@ void DoActions(ExpiryControls &controls, const ExpiryServices &services)
     if (controls.isTicked(ExpiryStep::Program)) {
         const QString parameters = controls.text(ExpiryText::Parameters);
         const QString program = controls.text(ExpiryText::Program);
-        services.programStarter.startProgram(program, parameters);
+        QString why;
+        if (!services.programStarter.startProgram(program, parameters, &why) && outcome)
+            outcome->programNote = programNotStartedNote(program, why);
     }
     if (controls.isTicked(ExpiryStep::Message))
         controls.showInformation(controls.text(ExpiryText::Message));
@@ -51,7 +64,7 @@ QString Expiry::expiredText()
 
 ExpiryNotice Expiry::notice(const ExpiryControls &controls, const SoundOutput &sound)
 {
-    ExpiryNotice notice{expiredText(), QString(), {showWindowAction(), QStringLiteral("Timer anzeigen")}};
+    ExpiryNotice notice{expiredText(), QString(), {showWindowAction(), showWindowLabel()}};
     if (controls.isTicked(ExpiryStep::Message))
         notice.body = controls.text(ExpiryText::Message);
     if (!controls.isTicked(ExpiryStep::Sound))
@@ -75,10 +88,45 @@ void Expiry::run(ExpiryControls &controls)
     // 3. and a notification says why. It stays until the next START. A click
     //    on it brings the window; "Ton aus" stops the sound due now, as a
     //    right click does.
-    const ExpiryNotice shown = notice(controls, m_services.sound);
-    m_services.notification.showWithActions(shown.summary, shown.body, shown.actions);
+    m_notice = notice(controls, m_services.sound);
+    showNotice();
     // 4. The end on the screen: the display, the buttons, the inputs usable again.
     controls.showExpired(expiredText());
     // 5. The ticked actions, last: an unplayable sound ends the expiry there.
-    DoActions(controls, m_services);
+    //    The notification then tells what did happen, in place of what was due.
+    ExpiryOutcome outcome;
+    try {
+        DoActions(controls, m_services, &outcome);
+    } catch (const EMCIDeviceError &e) {
+        m_notice.body = e.message(); // no sound plays, and no message follows
+        m_notice.actions = {showWindowAction(), showWindowLabel()};
+        showNotice();
+        throw;
+    }
+    if (!outcome.programNote.isEmpty()) {
+        m_notice.body += (m_notice.body.isEmpty() ? QString() : QStringLiteral("\n")) + outcome.programNote;
+        showNotice();
+    }
+}
+
+void Expiry::soundStopped()
+{
+    const qsizetype stop = m_notice.actions.indexOf(stopSoundAction());
+    if (!m_noticeShown || stop < 0)
+        return;
+    m_notice.actions.remove(stop, 2);
+    showNotice();
+}
+
+void Expiry::withdrawNotice()
+{
+    m_noticeShown = false;
+    m_notice = {};
+    m_services.notification.withdraw();
+}
+
+void Expiry::showNotice()
+{
+    m_noticeShown = true;
+    m_services.notification.showWithActions(m_notice.summary, m_notice.body, m_notice.actions);
 }

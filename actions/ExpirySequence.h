@@ -83,10 +83,15 @@ public:
 // The steps whose boxes are ticked now.
 ExpiryStepSet tickedSteps(const ExpiryControls &controls);
 
+// What the user should learn of the actions' results, when asked for.
+struct ExpiryOutcome {
+    QString programNote; // a program that could not be started, and why
+};
+
 // Window state normal; sound; restart; power-off; program; message. Results
-// are ignored; only a sound file that cannot be opened throws (EMCIDeviceError)
-// and so ends the sequence.
-void DoActions(ExpiryControls &controls, const ExpiryServices &services);
+// change no later step; only a sound file that cannot be opened throws
+// (EMCIDeviceError) and so ends the sequence.
+void DoActions(ExpiryControls &controls, const ExpiryServices &services, ExpiryOutcome *outcome = nullptr);
 
 // The expiry's notification: its title, its body and its actions (pairs of
 // key and label, as DesktopNotification takes them).
@@ -106,15 +111,25 @@ public:
     static QString expiredText();
     // A click on the notification itself, and "Ton aus".
     static QString showWindowAction() { return QStringLiteral("default"); }
+    static QString showWindowLabel() { return QStringLiteral("Timer anzeigen"); }
     static QString stopSoundAction() { return QStringLiteral("stop-sound"); }
 
     explicit Expiry(const ExpiryServices &services) : m_services(services) { }
     void run(ExpiryControls &controls);
+    // The sound was stopped ("Ton aus", a right click): the notification no
+    // longer offers to stop it.
+    void soundStopped();
+    // A new countdown: the last expiry's notification has served its purpose.
+    void withdrawNotice();
     // What the notification says for the window as it is: the message, a
     // note when the gong replaces a file that is gone, and "Ton aus" while a
     // sound is due.
     static ExpiryNotice notice(const ExpiryControls &controls, const SoundOutput &sound);
 
 private:
+    void showNotice();
+
     ExpiryServices m_services;
+    ExpiryNotice m_notice;
+    bool m_noticeShown = false;
 };

@@ -15,8 +15,9 @@ public:
     // another URL, any other file and any folder go to the desktop's default
     // application, without the parameters. A bare name is a program on the search
     // path, or else what the current folder holds by that name. An empty or
-    // missing name fails silently. True when something was started.
-    virtual bool startProgram(const QString &file, const QString &parameters) = 0;
+    // missing name fails silently. True when something was started; otherwise
+    // why not, in German, in *why when given.
+    virtual bool startProgram(const QString &file, const QString &parameters, QString *why = nullptr) = 0;
 };
 
 // The operating system's own.

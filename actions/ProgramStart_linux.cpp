@@ -52,17 +52,23 @@ bool isProgramFile(const QFileInfo &info)
 
 class DesktopProgramStarter final : public ProgramStarter {
 public:
-    bool startProgram(const QString &file, const QString &parameters) override;
+    bool startProgram(const QString &file, const QString &parameters, QString *why) override;
 };
 
 } // namespace
 
-bool DesktopProgramStarter::startProgram(const QString &file, const QString &parameters)
+bool DesktopProgramStarter::startProgram(const QString &file, const QString &parameters, QString *why)
 {
-    if (file.isEmpty())
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    const QString noHandler = QStringLiteral("Keine Anwendung des Desktops öffnet es");
+    if (file.isEmpty())
+        return fail(QStringLiteral("Es ist kein Programm angegeben"));
     if (hasUrlScheme(file))
-        return QDesktopServices::openUrl(QUrl(file));
+        return QDesktopServices::openUrl(QUrl(file)) || fail(noHandler);
 
     QString path;
     if (file.contains(u'/')) {
@@ -74,10 +80,12 @@ bool DesktopProgramStarter::startProgram(const QString &file, const QString &par
     }
     const QFileInfo info(path);
     if (!info.exists())
-        return false;
-    if (isProgramFile(info))
-        return QProcess::startDetached(path, splitWindowsCommandLine(parameters));
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return fail(QStringLiteral("Die Datei wurde nicht gefunden"));
+    if (isProgramFile(info)) {
+        return QProcess::startDetached(path, splitWindowsCommandLine(parameters))
+            || fail(QStringLiteral("Das Programm ließ sich nicht ausführen"));
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) || fail(noHandler);
 }
 
 std::unique_ptr<ProgramStarter> makeProgramStarter()

@@ -12,13 +12,14 @@ namespace {
 
 class ShellProgramStarter final : public ProgramStarter {
 public:
-    bool startProgram(const QString &file, const QString &parameters) override;
+    bool startProgram(const QString &file, const QString &parameters, QString *why) override;
 };
 
 } // namespace
 
-bool ShellProgramStarter::startProgram(const QString &file, const QString &parameters)
+bool ShellProgramStarter::startProgram(const QString &file, const QString &parameters, QString *why)
 {
+    (void)why; // the shell's reasons are not put into words here
     if (file.isEmpty())
         return false;
     const auto *fileW = reinterpret_cast<const wchar_t *>(file.utf16());

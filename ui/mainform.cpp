@@ -288,8 +288,7 @@ void TFrmMain::BtnStartClick()
         m_services.expiry.sound.ReleaseSound(); // no sound is due any more
     if (!m_countdown.isRunning())
         return;
-    // A new countdown: the last expiry's notification has served its purpose.
-    m_services.expiry.notification.withdraw();
+    m_expiry.withdrawNotice();
     // The inputs stay disabled until the expiry, so the sound due then is
     // known now: the sound output opens it, once START has been drawn, and
     // keeps it ready, so that at the expiry only "play" remains.
@@ -308,9 +307,10 @@ void TFrmMain::BtnStopClick()
 
 void TFrmMain::notificationActionInvoked(const QString &key, const QString &activationToken)
 {
-    if (key == Expiry::stopSoundAction())
+    if (key == Expiry::stopSoundAction()) {
         StopSound(); // as a right click on the window
-    else if (key == Expiry::showWindowAction())
+        m_expiry.soundStopped();
+    } else if (key == Expiry::showWindowAction())
         makeWindowAttention()->bringToFront(this, activationToken);
 }
 
@@ -367,6 +367,7 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         StopSound();
+        m_expiry.soundStopped();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -37,6 +37,8 @@ private slots:
     void expiryEndsAtAnUnplayableSound();
     void noticeSaysWhatIsDue_data();
     void noticeSaysWhatIsDue();
+    void noticeTellsWhatHappened_data();
+    void noticeTellsWhatHappened();
 };
 
 void TestExpirySequence::runsTheTickedStepsInOrder_data()
@@ -182,7 +184,9 @@ void TestExpirySequence::expiryEndsAtAnUnplayableSound()
     QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, Expiry(expiry.expiryServices()).run(expiry.controls));
     QVERIFY(expiry.journal.entries.contains("display 'Der Timer ist abgelaufen!'"));
     QVERIFY(expiry.shutdown.requests.isEmpty());
-    QCOMPARE(expiry.journal.entries.last(), QString("play:gong.wav"));
+    // After the sound, only the notification's word that it failed.
+    const QStringList after = expiry.journal.entries.mid(expiry.journal.entries.indexOf("play:gong.wav") + 1);
+    QCOMPARE(after, QStringList{"notification show:Der Timer ist abgelaufen!|kaputt"});
 }
 
 void TestExpirySequence::noticeSaysWhatIsDue_data()
@@ -229,6 +233,75 @@ void TestExpirySequence::noticeSaysWhatIsDue()
         actions << "stop-sound"
                 << "Ton aus";
     QCOMPARE(notice.actions, actions);
+}
+
+void TestExpirySequence::noticeTellsWhatHappened_data()
+{
+    // What befalls the expiry after its notification went out, and the
+    // notification's last words and actions after it ("" : no new words).
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("lastShown");
+    QTest::addColumn<QStringList>("actions");
+    const QStringList showOnly{"default", "Timer anzeigen"};
+    const QStringList withStop = showOnly + QStringList{"stop-sound", "Ton aus"};
+    QTest::newRow("all went well") << ""
+                                   << "Der Timer ist abgelaufen!|Zeit!" << withStop;
+    QTest::newRow("sound error: no sound, no message") << "sound error"
+                                                       << "Der Timer ist abgelaufen!|kaputt" << showOnly;
+    QTest::newRow("program not started")
+        << "program fails"
+        << "Der Timer ist abgelaufen!|Zeit!\nDas Programm \"prog\" konnte nicht gestartet werden: "
+           "Die Datei wurde nicht gefunden"
+        << withStop;
+    QTest::newRow("\"Ton aus\" used") << "sound stopped"
+                                      << "Der Timer ist abgelaufen!|Zeit!" << showOnly;
+    QTest::newRow("stopped twice: told once") << "sound stopped twice"
+                                              << "Der Timer ist abgelaufen!|Zeit!" << showOnly;
+    QTest::newRow("stopped after the next start: nothing shown again") << "withdrawn, then stopped"
+                                                                       << "" << QStringList{};
+}
+
+void TestExpirySequence::noticeTellsWhatHappened()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, lastShown);
+    QFETCH(QStringList, actions);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    OneExpiry expiry;
+    expiry.controls.tickAll();
+    expiry.controls.ticked[ExpiryStep::Restart] = false;
+    expiry.controls.ticked[ExpiryStep::PowerOff] = false;
+    expiry.controls.texts[ExpiryText::SoundFile] = dir.filePath("gong.wav");
+    QVERIFY(TestSounds::writeFile(dir.filePath("gong.wav"), "RIFF"));
+    if (event == "sound error")
+        expiry.sound.duringPlay = [] { throw EMCIDeviceError(QStringLiteral("kaputt")); };
+    if (event == "program fails")
+        expiry.starter.failure = "Die Datei wurde nicht gefunden";
+
+    Expiry run(expiry.expiryServices());
+    try {
+        run.run(expiry.controls);
+    } catch (const EMCIDeviceError &) {
+        QCOMPARE(event, QString("sound error"));
+    }
+    if (event.startsWith("sound stopped"))
+        run.soundStopped();
+    if (event == "sound stopped twice")
+        run.soundStopped();
+    if (event == "withdrawn, then stopped") {
+        run.withdrawNotice();
+        expiry.notification.calls.clear();
+        run.soundStopped();
+    }
+
+    const QStringList shows = expiry.notification.calls.filter(QRegularExpression("^show:"));
+    QCOMPARE(shows.isEmpty() ? QString() : shows.last(), lastShown.isEmpty() ? QString() : "show:" + lastShown);
+    if (!lastShown.isEmpty())
+        QCOMPARE(expiry.notification.actions, actions);
+    // One notification, told anew: never more shows than there is news.
+    const int expectedShows = event.isEmpty() ? 1 : event.startsWith("withdrawn") ? 0 : 2;
+    QCOMPARE(shows.size(), expectedShows);
 }
 
 QTEST_MAIN(TestExpirySequence)

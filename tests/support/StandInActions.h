@@ -70,12 +70,15 @@ struct RecordingShutdown : ComputerShutdown {
 struct RecordingStarter : ProgramStarter {
     QStringList calls;
     Journal *journal = nullptr;
-    bool startProgram(const QString &file, const QString &parameters) override
+    QString failure; // when set, every start fails for this reason
+    bool startProgram(const QString &file, const QString &parameters, QString *why) override
     {
         calls << file + "|" + parameters;
         if (journal)
             journal->entries << "start:" + file + "|" + parameters;
-        return false;
+        if (why)
+            *why = failure;
+        return failure.isEmpty();
     }
 };
 
