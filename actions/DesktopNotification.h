@@ -33,6 +33,12 @@ public:
     // As show(), with actions: pairs of key and label. The key "default" is a
     // click on the notification itself; its label is not shown.
     virtual void showWithActions(const QString &summary, const QString &body, const QStringList &actions) = 0;
+    // As showWithActions(), but changes the shown notification in place where
+    // the desktop can, so the user sees one notification told anew.
+    virtual void update(const QString &summary, const QString &body, const QStringList &actions)
+    {
+        showWithActions(summary, body, actions);
+    }
     // Receives the clicks on the actions of the shown notification.
     void setActionHandler(NotificationActionHandler handler) { m_actionHandler = std::move(handler); }
     // Takes the shown notification away again; harmless when there is none.

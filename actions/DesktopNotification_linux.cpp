@@ -114,9 +114,12 @@ public:
     ~FreedesktopNotification() override;
     void show(const QString &summary, const QString &body) override;
     void showWithActions(const QString &summary, const QString &body, const QStringList &actions) override;
+    void update(const QString &summary, const QString &body, const QStringList &actions) override;
     void withdraw() override;
 
 private:
+    // Shows a new notification, or changes the one shown (its id, not 0).
+    void post(const QString &summary, const QString &body, const QStringList &actions, quint32 replaces);
     // As withdraw(), waiting at most ExitWaitMs for the request to leave.
     void withdrawAtExit();
 
@@ -239,6 +242,21 @@ void FreedesktopNotification::show(const QString &summary, const QString &body)
 void FreedesktopNotification::showWithActions(const QString &summary, const QString &body, const QStringList &actions)
 {
     withdraw();
+    post(summary, body, actions, 0);
+}
+
+void FreedesktopNotification::update(const QString &summary, const QString &body, const QStringList &actions)
+{
+    // Only a notification whose number has come back can be changed in place.
+    if (d->inFlight || d->shownId == 0)
+        return showWithActions(summary, body, actions);
+    ++d->current; // an answer still to come for the old one is stale
+    post(summary, body, actions, std::exchange(d->shownId, 0));
+}
+
+void FreedesktopNotification::post(const QString &summary, const QString &body, const QStringList &actions,
+                                   quint32 replaces)
+{
     const QString address = sessionBusAddress();
     if (address.isEmpty())
         return;
@@ -256,8 +274,8 @@ void FreedesktopNotification::showWithActions(const QString &summary, const QStr
         bus.asyncCall(notificationCall(QStringLiteral("GetCapabilities")), AnswerTimeoutMs), &d->answers);
     QObject::connect(
         capabilities, &QDBusPendingCallWatcher::finished, &d->answers,
-        [this, bus, number, summary, body = body == summary ? QString() : body,
-         actions](QDBusPendingCallWatcher *watcher) {
+        [this, bus, number, summary, body = body == summary ? QString() : body, actions,
+         replaces](QDBusPendingCallWatcher *watcher) {
             watcher->deleteLater();
             if (number != d->current)
                 return; // withdrawn before it was shown
@@ -268,7 +286,7 @@ void FreedesktopNotification::showWithActions(const QString &summary, const QStr
             }
             const bool markup = reply.value().contains(QStringLiteral("body-markup"));
             const QVariantList arguments = {applicationTitle(),
-                                            quint32(0),                         // replaces nothing
+                                            replaces,                           // 0: a new one
                                             QGuiApplication::desktopFileName(), // the installed icon's name
                                             summary,
                                             markup ? plainTextAsNotificationMarkup(body) : body,

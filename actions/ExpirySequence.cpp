@@ -127,6 +127,9 @@ void Expiry::withdrawNotice()
 
 void Expiry::showNotice()
 {
+    if (m_noticeShown)
+        m_services.notification.update(m_notice.summary, m_notice.body, m_notice.actions);
+    else
+        m_services.notification.showWithActions(m_notice.summary, m_notice.body, m_notice.actions);
     m_noticeShown = true;
-    m_services.notification.showWithActions(m_notice.summary, m_notice.body, m_notice.actions);
 }

@@ -49,6 +49,7 @@ private slots:
     void showsTheTexts();
     void carriesTheProgramsIconAndNoSound();
     void withdrawnByTheNextShowAndByWithdraw();
+    void updateChangesTheShownOneInPlace();
     void withdrawnWhenTheProgramEnds();
     void withdrawnEvenWhileTheAnswerIsOnItsWay();
     void findsTheBusInTheRuntimeFolder();
@@ -185,6 +186,32 @@ void TestDesktopNotification::withdrawnByTheNextShowAndByWithdraw()
     notification->withdraw();
     QTest::qWait(300);
     QCOMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 2);
+}
+
+void TestDesktopNotification::updateChangesTheShownOneInPlace()
+{
+    auto bus = startBus({"--notifications"});
+    QVERIFY(bus);
+    const auto notification = makeDesktopNotification();
+    notification->showWithActions(Summary, "eins", {"default", "Timer anzeigen", "stop-sound", "Ton aus"});
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 1);
+    const int first = firstCall(bus->notificationCalls(), "Notify").value("id").toInt();
+
+    // Told anew: the same notification, no second one and none withdrawn.
+    notification->update(Summary, "zwei", {"default", "Timer anzeigen"});
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("Notify answered"), 2);
+    QList<QJsonObject> calls = bus->notificationCalls();
+    const QJsonObject changed = calls.at(methods(calls).lastIndexOf("Notify"));
+    QCOMPARE(changed.value("replaces_id").toInt(), first);
+    QCOMPARE(changed.value("id").toInt(), first);
+    QCOMPARE(changed.value("body").toString(), QString("zwei"));
+    QCOMPARE(changed.value("actions").toArray(), (QJsonArray{"default", "Timer anzeigen"}));
+    QVERIFY(!methods(calls).contains("CloseNotification"));
+
+    // Withdrawing it takes away that one.
+    notification->withdraw();
+    QTRY_COMPARE(methods(bus->notificationCalls()).count("CloseNotification"), 1);
+    QCOMPARE(firstCall(bus->notificationCalls(), "CloseNotification").value("id").toInt(), first);
 }
 
 void TestDesktopNotification::withdrawnWhenTheProgramEnds()

@@ -531,6 +531,12 @@ def run_actions(platform, build, source, work):
         invoke(notify, "stop-sound")
         if sink:
             sink.wait_quiet("the sink to go quiet after \"Ton aus\"")
+        # The same notification, told anew: "Ton aus" is no longer offered.
+        told = wait_for("the notification without \"Ton aus\"", lambda: calls_of(bus, "Notify")[1:])[0]
+        if told["replaces_id"] != notify["id"] or told["actions"] != ["default", "Timer anzeigen"]:
+            raise Failure("after \"Ton aus\": %r" % told)
+        if calls_of(bus, "CloseNotification"):
+            raise Failure("the notification was withdrawn instead of told anew")
 
         # The user works in the other window; a click on the notification brings the timer.
         session.focus(other.pid, other_window)
