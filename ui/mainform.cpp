@@ -375,10 +375,19 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmMain::bringToFront()
 {
+    // The user may be typing in another program. Taking the keyboard from it
+    // would hand their keys to this window: a space closes the message
+    // unread, Enter starts the countdown again. So the window comes back and
+    // up, but only a window that had the keyboard keeps it; the attention
+    // request and the notification call the user, who comes when ready.
+    const bool hadKeyboard = isActiveWindowNow(this);
+    setAttribute(Qt::WA_ShowWithoutActivating, !hadKeyboard); // mapped again without the focus
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
-    activateWindow();
+    if (hadKeyboard)
+        activateWindow();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void TFrmMain::requestAttention()

@@ -11,7 +11,7 @@ elsewhere. At expiry the notification must reach the service with
 the texts the user expects, and the window must ask for attention. The next
 start withdraws the notification, and so does the end of the program.
 
-With "typing" (Wayland): the user types into another window for several
+With "typing" (Wayland, and X11 under openbox): the user types into another window for several
 seconds across the expiry. Every character must reach that window, no
 message box may open meanwhile, and when the user comes back to the timer
 window the message must be shown there.
@@ -49,9 +49,10 @@ MESSAGE = "Tee & <Kekse>"
 class Session:
     """What differs between the two window systems."""
 
-    def __init__(self, platform, work):
+    def __init__(self, platform, work, window_manager=False):
         self.platform = platform
         self.work = work
+        self.window_manager = window_manager
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
@@ -61,7 +62,7 @@ class Session:
             self.sway = dict(env, SWAYSOCK=os.environ["LUMBO_TEST_SWAYSOCK"])
         else:
             env["QT_QPA_PLATFORM"] = "xcb"
-            env["DISPLAY"] = os.environ["LUMBO_TEST_X11_DISPLAY"]
+            env["DISPLAY"] = os.environ["LUMBO_TEST_OPENBOX_DISPLAY" if window_manager else "LUMBO_TEST_X11_DISPLAY"]
         self.env = env
 
     # --- Wayland (sway) ---
@@ -125,8 +126,18 @@ class Session:
                                    capture_output=True)
                 return False
             wait_for("the focus", focused)
+        elif self.window_manager:
+            # As a click on the window's frame: through the window manager.
+            subprocess.run(["xdotool", "windowactivate", "--sync", window], env=self.env, check=True)
         else:
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
+
+    def x11_message_boxes(self, pid):
+        """The viewable message boxes "Informationen" of the program."""
+        found = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--name", "^Informationen$"],
+                               env=self.env, capture_output=True, text=True).stdout.split()
+        return [w for w in found if "IsViewable" in subprocess.run(["xwininfo", "-id", w], env=self.env,
+                                                                   capture_output=True, text=True).stdout]
 
     def message_box_views(self, pid):
         return [v for v in self.sway_views() if v["pid"] == pid and v.get("name") == "Informationen"]
@@ -650,6 +661,96 @@ def run_signals(build, source, work):
             system.stop()
 
 
+def run_typing_x11(build, source, work):
+    """X11 with a window manager (openbox): the user types into another
+    window across the expiry. The timer comes up on top without taking the
+    keyboard and asks for attention; every key reaches the other window, no
+    box opens and no countdown starts again until the user comes back."""
+    session = Session("x11", work, window_manager=True)
+    bus_folder = os.path.join(work, "bus")
+    os.makedirs(bus_folder)
+    bus = PrivateBus(source, bus_folder)
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=bus.address, XDG_RUNTIME_DIR=runtime,
+               HOME=os.path.join(work, "home"))
+    os.makedirs(env["HOME"])
+    timer_folder = make_program_folder(work, "timer", build, options(5, True))
+    other_folder = make_program_folder(work, "other", build, options(0, False))
+    processes = []
+    try:
+        timer = subprocess.Popen([os.path.join(timer_folder, "lumbo-timer")], env=env, cwd=work)
+        processes.append(timer)
+        window = session.main_window(timer.pid)
+        # The window the user types in: the sound file's edit of another
+        # instance, which saves every keystroke to its own options file.
+        other = subprocess.Popen([os.path.join(other_folder, "lumbo-timer")], env=env, cwd=work)
+        processes.append(other)
+        other_window = session.main_window(other.pid)
+
+        session.focus(timer.pid, window)
+        session.key("Return")  # five seconds
+        session.focus(other.pid, other_window)
+        session.key("Tab")
+        if calls_of(bus, "Notify"):
+            raise Failure("the countdown ended before the typing (a very slow machine?)")
+        typing = subprocess.Popen(["xdotool", "type", "--delay", "250", TYPED], env=session.env)
+        processes.append(typing)
+        launched = time.monotonic()
+        notified_at = None
+        box_while_typing = False
+        focus_taken = False
+        while typing.poll() is None:
+            if notified_at is None and calls_of(bus, "Notify"):
+                notified_at = time.monotonic() - launched
+            if session.x11_message_boxes(timer.pid):
+                box_while_typing = True
+            if session.is_focused(timer.pid, window):
+                focus_taken = True
+            time.sleep(0.05)
+        if typing.returncode != 0:
+            raise Failure("xdotool ended with %r" % typing.returncode)
+        if notified_at is None or notified_at < 1.0:
+            raise Failure("the expiry did not fall into the typing (notified after %r s)" % notified_at)
+        if focus_taken:
+            raise Failure("the timer took the keyboard while the user typed elsewhere")
+        if box_while_typing:
+            raise Failure("the message box opened while the user typed elsewhere")
+
+        received = wait_for("the typed text in the other window",
+                            lambda: sound_file_in(other_folder) if sound_file_in(other_folder) == TYPED else None,
+                            timeout=5)
+        print("the other window received all %d typed characters: %r" % (len(TYPED), received))
+        # No key started a new countdown: that would have withdrawn the notification.
+        if calls_of(bus, "CloseNotification") or len(calls_of(bus, "Notify")) != 1:
+            raise Failure("the countdown was started again: %r" % bus.calls())
+        state = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=session.env, capture_output=True,
+                               text=True).stdout
+        if "_NET_WM_STATE_DEMANDS_ATTENTION" not in state:
+            raise Failure("the timer's window does not ask for attention: %s" % state.strip())
+
+        # Back in the timer window: the message is shown now, and Enter closes it.
+        session.focus(timer.pid, window)
+        box = wait_for("the message box once the user came back", lambda: session.x11_message_boxes(timer.pid))
+        time.sleep(1.2)  # the user reads it: it takes no keys in its first second
+        subprocess.run(["xdotool", "windowactivate", "--sync", box[-1]], env=session.env, check=True)
+        session.key("Return")
+        wait_for("the message box to close", lambda: not session.x11_message_boxes(timer.pid))
+        session.focus(timer.pid, window)
+        session.close(timer.pid)
+        if timer.wait(timeout=20) != 0:
+            raise Failure("the program ended with %r" % timer.returncode)
+    finally:
+        for p in processes:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        bus.stop()
+
+
 def attention_requested(watcher_log, window):
     """X11: the window asked the window manager to change its _NET_WM_STATE
     (nothing else of the expiry does: the window is neither minimised nor
@@ -666,13 +767,13 @@ def main():
     typing = sys.argv[4:5] == ["typing"]
     signalled = sys.argv[4:5] == ["signals"]
     needed = {"wayland": ["LUMBO_TEST_WAYLAND_DISPLAY", "LUMBO_TEST_SWAYSOCK"],
-              "x11": ["LUMBO_TEST_X11_DISPLAY"]}[platform]
+              "x11": ["LUMBO_TEST_OPENBOX_DISPLAY" if typing else "LUMBO_TEST_X11_DISPLAY"]}[platform]
     missing = [name for name in needed if not os.environ.get(name)]
     if missing:
         print("SKIP: no %s session (%s unset): run under scripts/with-test-services (make test)"
               % (platform, ", ".join(missing)))
         return SKIP
-    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xev", "xwininfo"]}[platform] + ["dbus-send",
+    tools = {"wayland": ["swaymsg", "wtype", "grim"], "x11": ["xdotool", "xev", "xwininfo", "xprop"]}[platform] + ["dbus-send",
                                                                                                      "dbus-monitor"]
     absent = [t for t in tools if not shutil.which(t)]
     if absent:
@@ -680,7 +781,9 @@ def main():
         return SKIP
     work = tempfile.mkdtemp(prefix="lumbo-session-")
     try:
-        if typing:
+        if typing and platform == "x11":
+            run_typing_x11(build, source, work)
+        elif typing:
             run_typing(build, source, work)
         elif signalled:
             run_signals(build, source, work)
