@@ -8,12 +8,10 @@
 #include "core/ProgramFiles.h"
 #include "core/StrToInt.h"
 #include "settings/UFile.h"
-#include "ui/AssetImage.h"
-#include "ui/ClassicLook.h"
 #include "ui/ExceptionReport.h"
 #include "ui/FileChooser.h"
-#include "ui/Fonts.h"
 #include "ui/InformationBox.h"
+#include "ui/MainFormLook.h"
 #include "ui/Placement.h"
 #include "ui/TimeEditLimit.h"
 #include "ui/WindowAttention.h"
@@ -106,25 +104,12 @@ QList<QLineEdit *> TFrmMain::edits() const
 // labels sized to their caption, the pictures, the input rules and the looks.
 void TFrmMain::finishDesign()
 {
-    applyDesignFonts(this);
-    layout()->setSizeConstraint(QLayout::SetFixedSize); // not resizable, no maximise
-    for (QLabel *label : {LaName, LaParameter, LaStunden, LaMinuten, LaSekunden})
-        fitCaptionToDesignedWidth(label, label->width()); // the form holds the designed width
+    finishMainFormLook(*this, *this);
     for (QLineEdit *edit : edits())
         edit->setCursorPosition(0);
     for (const TimeInput &input : m_timeInputs)
         input.edit->setValidator(new TimeEditLimit(input.edit));
-
-    BtnStart->setIcon(QIcon(assetPixmap(QStringLiteral(":/ui/start-glyph.png"), "PNG")));
-    Image1->setPixmap(assetPixmapWithin(QStringLiteral(":/ui/banner.png"), "PNG", Image1->size()));
-
-    Programm1->setDefaultAction(Beenden1); // shown in bold
-    // Captions in the group boxes' frame lines, and a visible separator line
-    // at the top of "Programm". Made after the controls, so it outlives them.
-    auto *look = new ClassicLookStyle;
-    look->setParent(this);
-    for (QWidget *w : std::initializer_list<QWidget *>{GrAktion, GrZeit, Programm1, Hilfe1})
-        w->setStyle(look);
+    new EnterClicksButton(*this, BtnStart);
 
     // A right click on the free areas, the display or the picture stops the sound.
     for (QWidget *w : std::initializer_list<QWidget *>{ClientArea, LaZeit, GrZeit, GrAktion, Image1})
@@ -239,15 +224,8 @@ void TFrmMain::EnableInputs(bool Enabled)
         controls << step.box << step.companions;
     for (QWidget *w : controls)
         w->setEnabled(Enabled);
-    // Enabled edits have the window background, disabled ones the button face.
-    const QColor background = QApplication::palette().color(Enabled ? QPalette::Base : QPalette::Button);
-    for (QLineEdit *edit : edits()) {
-        edit->setEnabled(Enabled);
-        QPalette palette = edit->palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            palette.setColor(group, QPalette::Base, background);
-        edit->setPalette(palette);
-    }
+    for (QLineEdit *edit : edits())
+        showEditEnabled(edit, Enabled);
 
     // Keep the keyboard usable when the focused input was just disabled: the
     // pause button is the harmless one to land on.
@@ -338,22 +316,6 @@ void TFrmMain::showEvent(QShowEvent *event)
         m_placed = true;
     }
     QMainWindow::showEvent(event);
-}
-
-void TFrmMain::keyPressEvent(QKeyEvent *event)
-{
-    // Enter clicks the focused button, or START when the focus is elsewhere.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (enter && modifiers == Qt::NoModifier) {
-        auto *focusedButton = qobject_cast<QPushButton *>(focusWidget());
-        QPushButton *target = focusedButton ? focusedButton : BtnStart;
-        if (target->isEnabled() && target->isVisible())
-            target->click();
-        event->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event)
