@@ -254,7 +254,7 @@ class PrivateBus:
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline().strip()
         if not line.startswith("address="):
-            raise Failure("the private bus did not start")
+            raise Failure("harness: the private bus did not start")
         self.address = line[len("address="):]
 
     def calls(self):
