@@ -11,6 +11,7 @@
 namespace MainWindowDesign {
 
 // The window's client area, below the menu bar; the window is not resizable.
+// tests/ui/desktop_session.py reads it from here as "clientSize(<w>, <h>)".
 inline constexpr QSize clientSize(571, 419);
 
 // The group boxes "Aktion, wenn Timer abgelaufen ist" (GrAktion) and "Zeit"
