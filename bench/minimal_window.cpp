@@ -5,6 +5,8 @@
 // ours. With LUMBO_REPORT_SHOWN set it reports its first show exactly as the
 // program does (app/FirstShow).
 
+#include "MainWindowDesign.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -87,7 +89,7 @@ int main(int argc, char **argv)
     layout->addStretch();
 
     window.setCentralWidget(central);
-    window.resize(571, 419 + window.menuBar()->sizeHint().height());
+    window.resize(MainWindowDesign::clientSize + QSize(0, window.menuBar()->sizeHint().height()));
     window.show();
     FirstShowReporter reporter;
     if (qEnvironmentVariableIsSet("LUMBO_REPORT_SHOWN") && window.windowHandle())

@@ -1,6 +1,9 @@
 # The one place where the operating system is chosen: which files each
 # library builds and which system libraries it links. No other CMakeLists.txt
-# and no source asks which system it is built for.
+# of the program and none of its sources asks which system it is built for.
+# Two tests do, as what they check differs by system: tests/core/
+# tst_application.cpp (which characters separate folders in a path) and
+# tests/CMakeLists.txt (the Windows sources' compile check, on other systems).
 #
 # A platform service is one small interface and one class per operating
 # system, each with a name of its own, and one factory function:

@@ -48,7 +48,8 @@ int openRegularFile(const QString &path, qint64 maxBytes, FileContents::Status &
     return fd;
 }
 
-// Reads into buffer[used...]; the count read, 0 at the end, -1 on an error.
+// Reads at most room bytes into buffer, again when a signal interrupts the
+// read; the count read, 0 at the end, -1 on an error.
 qsizetype readSome(int fd, char *buffer, qsizetype room)
 {
     for (;;) {

@@ -8,27 +8,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Options");
 
-// The options file's keys, each with its field of the record and the value
-// it takes when the key is missing, in the order a save writes them. Calls
-// visit(key, field, default) for each; LoadOptions and SaveOptions walk it.
-template <class Record, class Visit>
-void forEachKey(Record &options, const QString &defaultSoundFile, Visit visit)
-{
-    visit(u"Name", options.Name, kOptionsName);
-    visit(u"Stunden", options.Stunden, 0);
-    visit(u"Minuten", options.Minuten, 20);
-    visit(u"Sekunden", options.Sekunden, 0);
-    visit(u"isSound", options.isSound, true);
-    visit(u"SoundFile", options.SoundFile, defaultSoundFile);
-    visit(u"isNeustarten", options.isNeustarten, false);
-    visit(u"isHerunterfahren", options.isHerunterfahren, false);
-    visit(u"isProgStarten", options.isProgStarten, false);
-    visit(u"ProgName", options.ProgName, QString());
-    visit(u"ProgParameter", options.ProgParameter, QString());
-    visit(u"isTextAusgeben", options.isTextAusgeben, false);
-    visit(u"Text", options.Text, QStringLiteral("Der Timer ist abgelaufen!"));
-}
-
 } // namespace
 
 void LoadOptions(const QString &FileName, const QString &DefaultSoundFile, TOptions &Options)

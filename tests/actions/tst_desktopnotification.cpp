@@ -4,6 +4,7 @@
 // hung service holds nothing up.
 
 #include "PrivateBus.h"
+#include "TestServices.h"
 
 #include "actions/DesktopNotification.h"
 
@@ -69,8 +70,7 @@ private:
 
 void TestDesktopNotification::initTestCase()
 {
-    if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    requireTestServices(TestService::PrivateBus);
     QVERIFY(m_dir.isValid());
 }
 

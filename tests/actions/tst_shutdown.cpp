@@ -4,6 +4,7 @@
 // that it points into this test's own folder before it asks for a shutdown.
 
 #include "PrivateBus.h"
+#include "TestServices.h"
 
 #include "actions/Shutdown.h"
 
@@ -33,12 +34,6 @@ private:
     QTemporaryDir m_dir;
     int m_folders = 0;
 };
-
-#define REQUIRE_PRIVATE_BUS_SCRIPT()                                                                                   \
-    do {                                                                                                               \
-        if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())                                       \
-            QSKIP(qPrintable(why));                                                                                    \
-    } while (false)
 
 // Never let a shutdown request go anywhere but a bus of this test.
 #define REQUIRE_OUR_SYSTEM_BUS()                                                                                       \
@@ -79,7 +74,7 @@ QString TestShutdown::newFolder()
 
 void TestShutdown::requestsReachTheLoginManager()
 {
-    REQUIRE_PRIVATE_BUS_SCRIPT();
+    requireTestServices(TestService::PrivateBus);
     PrivateBus bus(newFolder(), true);
     QString error;
     QVERIFY2(bus.start(&error), qPrintable(error));
@@ -105,7 +100,7 @@ void TestShutdown::silentFalseWithoutALoginManager()
     QFETCH(bool, busRuns);
     PrivateBus bus(newFolder(), false);
     if (busRuns) {
-        REQUIRE_PRIVATE_BUS_SCRIPT();
+        requireTestServices(TestService::PrivateBus);
         QString error;
         QVERIFY2(bus.start(&error), qPrintable(error));
         useBus(bus.address());
@@ -119,7 +114,7 @@ void TestShutdown::silentFalseWithoutALoginManager()
 
 void TestShutdown::reachesABusThatWasRestarted()
 {
-    REQUIRE_PRIVATE_BUS_SCRIPT();
+    requireTestServices(TestService::PrivateBus);
     const QString folder = newFolder();
     QString error;
     {
@@ -161,7 +156,7 @@ void TestShutdown::asksWhetherItWouldComply_data()
 
 void TestShutdown::asksWhetherItWouldComply()
 {
-    REQUIRE_PRIVATE_BUS_SCRIPT();
+    requireTestServices(TestService::PrivateBus);
     QFETCH(quint32, flags);
     QFETCH(QString, option);
     QFETCH(QString, question);
@@ -182,7 +177,7 @@ void TestShutdown::asksWhetherItWouldComply()
 
 void TestShutdown::unreachableWithoutALoginManager()
 {
-    REQUIRE_PRIVATE_BUS_SCRIPT();
+    requireTestServices(TestService::PrivateBus);
     PrivateBus bus(newFolder(), false);
     QString error;
     QVERIFY2(bus.start(&error), qPrintable(error));

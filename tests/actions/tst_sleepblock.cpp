@@ -4,6 +4,7 @@
 // and when the program holding it is killed.
 
 #include "PrivateBus.h"
+#include "TestServices.h"
 
 #include "actions/SleepBlock.h"
 
@@ -63,8 +64,7 @@ private:
 
 void TestSleepBlock::initTestCase()
 {
-    if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    requireTestServices(TestService::PrivateBus);
     QVERIFY(m_dir.isValid());
 }
 

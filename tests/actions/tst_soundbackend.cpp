@@ -5,6 +5,7 @@
 // CMakeLists.txt).
 
 #include "SinkCapture.h"
+#include "TestServices.h"
 #include "TestSounds.h"
 
 #include "actions/MediaBackend.h"
@@ -70,8 +71,7 @@ void TestSoundBackend::findsTheInstalledBackends()
 
 void TestSoundBackend::unknownBackendNamedByTheUserStillPlays()
 {
-    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    requireTestServices(TestService::AudioSink);
     // Qt 6.4 would end the process here (exit 134).
     qputenv("QT_MEDIA_BACKEND", "no-such-backend");
     const QString tone = m_dir.filePath("tone.wav");

@@ -2,6 +2,7 @@
 // back from the daemon's pipe sink, so "it played" means it was heard.
 
 #include "SinkCapture.h"
+#include "TestServices.h"
 #include "TestSounds.h"
 
 #include "actions/SoundOutput_qt.h"
@@ -86,12 +87,6 @@ QStringList heldSoundServerClients()
 }
 
 } // namespace
-
-#define REQUIRE_SINK()                                                                                                 \
-    do {                                                                                                               \
-        if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())                                      \
-            QSKIP(qPrintable(why));                                                                                    \
-    } while (false)
 
 class TestSoundOutput : public QObject {
     Q_OBJECT
@@ -199,7 +194,7 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt_data()
 
 void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     QFETCH(QString, fileName);
     QFETCH(double, frequencyHz);
     QFETCH(double, lengthSeconds);
@@ -238,7 +233,7 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
 
 void TestSoundOutput::playsTheShippedGong()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     const QString gong = QStringLiteral(LUMBO_GONG_WAV);
     QVERIFY2(QFileInfo(gong).isFile(), qPrintable(gong));
 
@@ -299,7 +294,7 @@ void TestSoundOutput::refusesWhatItCannotPlay_data()
 
 void TestSoundOutput::refusesWhatItCannotPlay()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     QFETCH(QString, name);
     QFETCH(QString, reason);
     if (::geteuid() == 0 && QFileInfo(name).fileName() == u"locked.wav")
@@ -335,7 +330,7 @@ void TestSoundOutput::refusesWhatItCannotPlay()
 
 void TestSoundOutput::slowFilePlaysOnceLoaded()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     const int slowReadMs = qEnvironmentVariableIntValue("LUMBO_SLOW_READ_MS");
     if (slowReadMs < 2000)
         QSKIP("run by ctest, which preloads the slow-read library");
@@ -367,7 +362,7 @@ void TestSoundOutput::slowFilePlaysOnceLoaded()
 
 void TestSoundOutput::slowFileStoppedWhileLoadingStaysSilent()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     const int slowReadMs = qEnvironmentVariableIntValue("LUMBO_SLOW_READ_MS");
     if (slowReadMs < 2000)
         QSKIP("run by ctest, which preloads the slow-read library");
@@ -386,7 +381,7 @@ void TestSoundOutput::slowFileStoppedWhileLoadingStaysSilent()
 
 void TestSoundOutput::slowFileThatFailsIsReportedOnce()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     const int slowReadMs = qEnvironmentVariableIntValue("LUMBO_SLOW_READ_MS");
     if (slowReadMs < 2000)
         QSKIP("run by ctest, which preloads the slow-read library");
@@ -432,7 +427,7 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue_data()
 // the same words as one that was never prepared.
 void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     QFETCH(QByteArray, atStart);
     QFETCH(QByteArray, change);
     QFETCH(double, heardHz);
@@ -510,7 +505,7 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
 // restarted, or it threw the client out): the expiry connects anew and plays.
 void TestSoundOutput::soundServerLostSinceStartIsReachedAnew()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     const QString file = tone(440, 0.6);
     SinkCapture sink;
     QString error;
@@ -552,7 +547,7 @@ void TestSoundOutput::soundServerLostSinceStartIsReachedAnew()
 // does the next one. The held thread, let go at the end, stays silent.
 void TestSoundOutput::stuckSoundThreadIsReplaced()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     struct Held {
         QSemaphore release;
         std::atomic<int> loads{0};
@@ -607,7 +602,7 @@ void TestSoundOutput::stops_data()
 
 void TestSoundOutput::stops()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     QFETCH(bool, byDestruction);
 
     SinkCapture sink;
@@ -630,7 +625,7 @@ void TestSoundOutput::stops()
 
 void TestSoundOutput::stopIsHarmlessInEveryState()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     QtSoundOutput sound;
     QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound()); // no player yet
     sound.PlaySound(tone(440, 0.3));
@@ -666,7 +661,7 @@ void TestSoundOutput::secondSoundReplacesTheFirst_data()
 
 void TestSoundOutput::secondSoundReplacesTheFirst()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     QFETCH(double, firstHz);
     QFETCH(double, firstLength);
     QFETCH(double, secondHz);
@@ -695,7 +690,7 @@ void TestSoundOutput::secondSoundReplacesTheFirst()
 
 void TestSoundOutput::skippedNameLeavesThePlayingSoundAlone()
 {
-    REQUIRE_SINK();
+    requireTestServices(TestService::AudioSink);
     SinkCapture sink;
     QVERIFY(sink.start());
     QtSoundOutput sound;

@@ -5,6 +5,7 @@
 // in the process came in through the module.
 
 #include "SinkCapture.h"
+#include "TestServices.h"
 #include "TestSounds.h"
 
 #include "actions/SoundOutputLoader.h"
@@ -71,8 +72,7 @@ void TestSoundOutputLoader::loadsTheModuleOnTheFirstPlayableSoundOnly()
     QVERIFY(!sound.isLoaded());
     QVERIFY(!isMapped(QStringLiteral("libQt6Multimedia")));
 
-    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    requireTestServices(TestService::AudioSink);
     SinkCapture sink;
     QString error;
     QVERIFY2(sink.start(&error), qPrintable(error));
@@ -126,8 +126,7 @@ void TestSoundOutputLoader::unloadableModuleIsASoundError()
 // skipped or refused as before.
 void TestSoundOutputLoader::goneFilePlaysTheReplacement()
 {
-    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    requireTestServices(TestService::AudioSink);
     const QString gong = path(QStringLiteral("eigener-gong.wav"));
     QVERIFY(TestSounds::writeToneWav(gong, 660.0, 0.6));
     QVERIFY(QFile::link(path(QStringLiteral("nowhere.wav")), path(QStringLiteral("dangling.wav"))));

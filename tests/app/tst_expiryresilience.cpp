@@ -5,11 +5,12 @@
 // what a started program finds in its environment.
 
 #include "ArgumentRecorder.h"
+#include "EndToEndServices.h"
 #include "ListeningSocket.h"
-#include "PrivateBus.h"
 #include "RealMainWindow.h"
 #include "SinkCapture.h"
 #include "TemporaryOptionsFile.h"
+#include "TestServices.h"
 #include "TestSounds.h"
 
 #include "actions/CountdownCompanion.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -63,40 +63,29 @@ private slots:
     void noAudioOutputGivesTheSoundErrorBox();
 
 private:
-    bool writeRecorder();
-    QStringList recordedArguments() const;
     // Ticks every action, for a countdown that expires at the first tick.
     void tickEverything(TFrmMain &w, const QString &soundFile);
     // Presses START and returns when the display says the time is up.
     Clock::time_point startAndExpire(TFrmMain &w);
 
-    QTemporaryDir m_dir;
+    EndToEndServices m_services;
     TemporaryOptionsFile m_options;
-    std::unique_ptr<PrivateBus> m_bus;
-    QString m_recorder;
     QStringList m_reports;
 };
 
 void TestExpiryResilience::initTestCase()
 {
-    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-    if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    requireTestServices(TestService::AudioSink, TestService::PrivateBus);
     QVERIFY2(qEnvironmentVariable("LD_PRELOAD").contains(u"SlowFirstRead")
                  || qEnvironmentVariable("LD_PRELOAD").contains(u"slow-first-read"),
              "run by ctest, with the slow-read library preloaded");
-    QVERIFY(m_dir.isValid());
-    QDir(m_dir.path()).mkdir("bus");
-    m_bus = std::make_unique<PrivateBus>(m_dir.filePath("bus"), true);
     QString error;
-    QVERIFY2(m_bus->start(&error), qPrintable(error));
-    QVERIFY(writeRecorder());
+    QVERIFY2(m_services.start(&error), qPrintable(error));
 }
 
 void TestExpiryResilience::init()
 {
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus->address().toUtf8());
+    m_services.useAsSystemBus();
     m_reports.clear();
     setExceptionReporter([this](const QString &text) { m_reports << text; });
 }
@@ -104,20 +93,7 @@ void TestExpiryResilience::init()
 void TestExpiryResilience::cleanup()
 {
     setExceptionReporter({});
-    QFile::remove(m_dir.filePath("arguments"));
-    QFile::remove(ArgumentRecorder::environmentPath(m_dir.filePath("arguments")));
-    QFile::remove(m_dir.filePath("bus/login1-calls"));
-}
-
-bool TestExpiryResilience::writeRecorder()
-{
-    m_recorder = m_dir.filePath("recorder.sh");
-    return ArgumentRecorder::write(m_recorder, m_dir.filePath("arguments"));
-}
-
-QStringList TestExpiryResilience::recordedArguments() const
-{
-    return ArgumentRecorder::readArguments(m_dir.filePath("arguments"));
+    m_services.clearRecords();
 }
 
 void TestExpiryResilience::tickEverything(TFrmMain &w, const QString &soundFile)
@@ -130,7 +106,7 @@ void TestExpiryResilience::tickEverything(TFrmMain &w, const QString &soundFile)
     w.ChkNeustarten->setChecked(true);
     w.ChkHerunterfahren->setChecked(true);
     w.ChkProgrammStarten->setChecked(true);
-    w.EdProgramm->setText(m_recorder);
+    w.EdProgramm->setText(m_services.recorder());
     w.EdParameter->setText(R"(eins "zwei drei")");
     w.ChkTextAusgeben->setChecked(true);
     w.EdText->setText("Zeit ist um");
@@ -157,7 +133,7 @@ Clock::time_point TestExpiryResilience::startAndExpire(TFrmMain &w)
 
 void TestExpiryResilience::slowSoundFileHoldsUpNoLaterStep()
 {
-    const QString slowTone = m_dir.filePath("slow-ton.wav");
+    const QString slowTone = m_services.path("slow-ton.wav");
     QVERIFY(TestSounds::writeToneWav(slowTone, 440.0, 1.0));
     SinkCapture sink;
     QString error;
@@ -175,8 +151,9 @@ void TestExpiryResilience::slowSoundFileHoldsUpNoLaterStep()
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 4000);
     QVERIFY2(msSince(expired, boxes.seenAt[0]) < 3000,
              qPrintable(QStringLiteral("message after %1 ms").arg(msSince(expired, boxes.seenAt[0]))));
-    QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.bus().loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}),
+                              3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
     const Clock::time_point stepsDone = Clock::now();
 
     // ...and the sound is heard once it has loaded, whole. START began to
@@ -202,8 +179,8 @@ void TestExpiryResilience::slowSoundFileHoldsUpNoLaterStep()
 void TestExpiryResilience::slowSoundFileThatFailsIsReportedOnceAndUndoesNothing()
 {
     const QByteArray notASound = "Dies ist keine Sounddatei.\n";
-    const QString quick = m_dir.filePath("kaputt.wav");
-    const QString slow = m_dir.filePath("slow-kaputt.wav");
+    const QString quick = m_services.path("kaputt.wav");
+    const QString slow = m_services.path("slow-kaputt.wav");
     QVERIFY(TestSounds::writeFile(quick, notASound));
     QVERIFY(TestSounds::writeFile(slow, notASound));
 
@@ -226,20 +203,21 @@ void TestExpiryResilience::slowSoundFileThatFailsIsReportedOnceAndUndoesNothing(
     // The message is the last step: all have run, before the failure is known.
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 4000);
     QVERIFY(m_reports.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.bus().loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}),
+                              3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_reports.isEmpty(), SlowReadMs + 4000);
     QTest::qWait(1500); // time for a second report, which must not come
     QCOMPARE(m_reports, QStringList{exceptionReportText(QString(immediate).replace(quick, slow))});
     // Nothing was undone: the requests stand, the program ran once.
-    QCOMPARE(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}));
-    QCOMPARE(recordedArguments(), QStringList({"eins", "zwei drei"}));
+    QCOMPARE(m_services.bus().loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}));
+    QCOMPARE(m_services.recordedArguments(), QStringList({"eins", "zwei drei"}));
 }
 
 void TestExpiryResilience::hungSystemBusKeepsTheWindowAnswering()
 {
-    const QString socketPath = m_dir.filePath("hung-bus");
+    const QString socketPath = m_services.path("hung-bus");
     ListeningSocket hungBus(socketPath); // a hung bus daemon
     QVERIFY(hungBus.isListening());
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(socketPath));
@@ -259,19 +237,19 @@ void TestExpiryResilience::hungSystemBusKeepsTheWindowAnswering()
     QVERIFY2(msSince(expired, boxes.seenAt[0]) < 2500,
              qPrintable(QStringLiteral("message after %1 ms").arg(msSince(expired, boxes.seenAt[0]))));
     QVERIFY2(answers.longestGapMs() < 2500, qPrintable(QString::number(answers.longestGapMs())));
-    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
     QVERIFY(m_reports.isEmpty());
-    QVERIFY(m_bus->loginManagerCalls().isEmpty());
+    QVERIFY(m_services.bus().loginManagerCalls().isEmpty());
 
     // A second expiry on the still hung bus waits no more.
-    QFile::remove(m_dir.filePath("arguments"));
+    QFile::remove(m_services.recordPath());
     boxes.texts.clear();
     boxes.seenAt.clear();
     const Clock::time_point second = startAndExpire(w);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 5000);
     QVERIFY2(msSince(second, boxes.seenAt[0]) < 1000,
              qPrintable(QStringLiteral("message after %1 ms").arg(msSince(second, boxes.seenAt[0]))));
-    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.recordedArguments(), QStringList({"eins", "zwei drei"}), 3000);
 }
 
 void TestExpiryResilience::startNeverWaitsForABus()
@@ -325,7 +303,7 @@ void TestExpiryResilience::startNeverWaitsForABus()
 
 void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
 {
-    const QString tone = m_dir.filePath("ton.wav");
+    const QString tone = m_services.path("ton.wav");
     QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.3));
     RealMainWindow real;
     TFrmMain &w = real.window;
@@ -335,11 +313,11 @@ void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
     w.ChkHerunterfahren->setChecked(false);
     w.ChkTextAusgeben->setChecked(false);
     startAndExpire(w);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("arguments")), 5000);
-    QVERIFY(QFile::exists(ArgumentRecorder::environmentPath(m_dir.filePath("arguments"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_services.recordPath()), 5000);
+    QVERIFY(QFile::exists(ArgumentRecorder::environmentPath(m_services.recordPath())));
     QVERIFY(real.sound.isLoaded()); // the sound's backend was chosen before the program started
 
-    QFile file(ArgumentRecorder::environmentPath(m_dir.filePath("arguments")));
+    QFile file(ArgumentRecorder::environmentPath(m_services.recordPath()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QStringList seen = QString::fromLocal8Bit(file.readAll()).split(QChar(0), Qt::SkipEmptyParts);
     // What the shell of the recorder adds by itself.
@@ -366,7 +344,7 @@ void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
 void TestExpiryResilience::startReadsTheSoundAheadAndHoldsNothing()
 {
     // Slow to read, so that it stays open long enough to be seen.
-    const QString tone = m_dir.filePath("slow-bereit.wav");
+    const QString tone = m_services.path("slow-bereit.wav");
     QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.3));
     // Whether this process holds the file open.
     const auto isOpen = [&] {
@@ -406,7 +384,7 @@ void TestExpiryResilience::startReadsTheSoundAheadAndHoldsNothing()
 // options keep what the user chose.
 void TestExpiryResilience::goneSoundFilePlaysTheGongAndSaysSo()
 {
-    const QString gone = m_dir.filePath("alter-ordner/gong.wav");
+    const QString gone = m_services.path("alter-ordner/gong.wav");
     RealMainWindow real;
     real.sound.setReplacementSound(QStringLiteral(LUMBO_GONG_WAV));
     TFrmMain &w = real.window;
@@ -439,10 +417,10 @@ void TestExpiryResilience::goneSoundFilePlaysTheGongAndSaysSo()
 // (which ends the expiry's steps there).
 void TestExpiryResilience::noAudioOutputGivesTheSoundErrorBox()
 {
-    const QString tone = m_dir.filePath("ton.wav");
+    const QString tone = m_services.path("ton.wav");
     QVERIFY(TestSounds::writeToneWav(tone, 440.0, 0.5));
     const QByteArray server = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath("kein-soundserver")));
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_services.path("kein-soundserver")));
     auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
     RealMainWindow real;
     TFrmMain &w = real.window;
@@ -463,7 +441,7 @@ void TestExpiryResilience::noAudioOutputGivesTheSoundErrorBox()
     QCOMPARE(w.LaZeit->text(), QStringLiteral("Der Timer ist abgelaufen!"));
     QVERIFY(real.standIns.notification.calls.contains(QStringLiteral("show:Der Timer ist abgelaufen!|Zeit ist um")));
     QTest::qWait(500);
-    QCOMPARE(recordedArguments(), QStringList());
+    QCOMPARE(m_services.recordedArguments(), QStringList());
     QCOMPARE(boxes.texts, QStringList());
 }
 

@@ -8,8 +8,8 @@
 
 #include "ExpirySoak.h"
 #include "HangWatchdog.h"
-#include "PrivateBus.h"
 #include "SinkCapture.h"
+#include "TestServices.h"
 
 #include "ui/mainform.h"
 
@@ -43,10 +43,7 @@ private:
 
 void TestExpirySoak::initTestCase()
 {
-    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-    if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
+    requireTestServices(TestService::AudioSink, TestService::PrivateBus);
     m_watchdog = std::make_unique<HangWatchdog>();
 }
 

@@ -4,6 +4,8 @@
 // size it opens with, centred over the main window. Run offscreen and under
 // the openbox window manager (scripts/on-openbox).
 
+#include "MainWindowDesign.h"
+
 #include "app/QtGerman.h"
 #include "ui/FileChooser.h"
 
@@ -88,7 +90,8 @@ std::optional<QString> TestFileDialog::withDialog(std::function<void(QFileDialog
     QWidget parent;
     parent.setWindowTitle(QStringLiteral("Hauptfenster"));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    parent.setGeometry(screen.x() + (screen.width() - 571) / 2, screen.y() + 40, 571, 419);
+    const QSize size = MainWindowDesign::clientSize;
+    parent.setGeometry(screen.x() + (screen.width() - size.width()) / 2, screen.y() + 40, size.width(), size.height());
     parent.show();
     if (!QTest::qWaitForWindowExposed(&parent))
         QTest::qFail("the main window did not come up", __FILE__, __LINE__);

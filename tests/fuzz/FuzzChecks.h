@@ -5,7 +5,7 @@
 //
 // The same checks run under libFuzzer (fuzz_target.cpp) and, for the seed
 // inputs and every input that once failed, in the normal test suite
-// (tst_fuzzregressions.cpp).
+// (tst_fuzzregressions.cpp, one program per check).
 
 #include <QByteArrayView>
 #include <QString>

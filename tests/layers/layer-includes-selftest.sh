@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The include check catches an upward include in every spelling it may take,
-# in sources and tests, and lets the allowed ones pass.
+# in sources and tests and in their subfolders, and lets the allowed ones pass.
 set -euo pipefail
 check=${1:?usage: layer-includes-selftest.sh <layer-includes.sh>}
 work=$(mktemp -d)
@@ -35,6 +35,11 @@ expect fail actions/ExpirySequence.h $'\t#include "ui/ExceptionReport.h"'
 expect fail tests/actions/tst_x.cpp '#include "ui/ExceptionReport.h"'
 expect fail tests/core/tst_x.cpp '#include <settings/UFile.h>'
 expect fail tests/ui/tst_x.cpp '#include "app/Startup.h"'
+# A subfolder keeps its folder's rule, at any depth.
+expect pass ui/widgets/Dial.cpp '#include "countdown/Countdown.h"'
+expect fail core/linux/Store.cpp '#include "settings/UFile.h"'
+expect fail countdown/clock/deep/Clock.h '#include <ui/mainform.h>'
+expect fail tests/settings/helpers/Files.h '#include "ui/mainform.h"'
 
 # A tree without sources is an error, not a pass.
 rm -rf "$work/tree" && mkdir -p "$work/tree"

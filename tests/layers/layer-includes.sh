@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file includes a header of a layer above its own. Each folder
 # may include the layers listed for it; a test folder those of the layer it
-# tests, and tests/support. Both spellings count ("dir/x.h" and <dir/x.h>),
-# with any spaces around the '#'.
+# tests, and tests/support. A folder's subfolders follow its rule. Both
+# spellings count ("dir/x.h" and <dir/x.h>), with any spaces around the '#'.
 set -euo pipefail
 root=${1:?usage: layer-includes.sh <source folder>}
 layers="core settings countdown actions ui app"
@@ -42,7 +42,7 @@ for folder in "${!may_use[@]}"; do
                 *) echo "${file#"$root"/}:$line_number: $folder/ may not include $included/" >&2; status=1 ;;
             esac
         done <"$file"
-    done < <(find "$root/$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \))
+    done < <(find "$root/$folder" -type f \( -name '*.h' -o -name '*.cpp' \))
 done
 # Every folder of the table that exists holds sources: a check that read nothing proves nothing.
 if [ $checked -eq 0 ]; then

@@ -1,6 +1,9 @@
 #pragma once
 // Two settings records that differ in every key, with values of different
-// lengths, so a file holding a torn or mixed line shows it.
+// lengths, so a file holding a torn or mixed line shows it. Between them they
+// also differ from the defaults in every key, so a key that a load missed
+// shows too. tst_options (samplesDifferInEveryKey) holds them to that for
+// every key of the key table: a new key needs a value of its own in sampleB.
 
 #include "settings/UTypen.h"
 

@@ -2,12 +2,16 @@
 // Small helpers shared by the settings tests: whole-file reads and writes
 // that do not go through the code under test, and settings records.
 
+#include "settings/UFile.h"
 #include "settings/UTypen.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+
+#include <type_traits>
+#include <utility>
 
 inline QByteArray fileBytes(const QString &path)
 {
@@ -38,23 +42,40 @@ inline TOptions defaultOptions()
     return o;
 }
 
-// One line per field, so a failed comparison shows which field differs.
+// Each key of options.ini with its value in the record, as the file holds it
+// ("0"/"1" for a flag), in the key table's order: a key added to the table
+// cannot be missed by what is built on this.
+inline QList<std::pair<QString, QString>> keyValues(const TOptions &o)
+{
+    QList<std::pair<QString, QString>> values;
+    forEachKey(o, QString(), [&values](QStringView key, const auto &field, const auto &) {
+        using Field = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool> || std::is_same_v<Field, qint32>)
+            values.append({key.toString(), QString::number(field)});
+        else
+            values.append({key.toString(), field.toQString()});
+    });
+    return values;
+}
+
+// One line per key, so a failed comparison shows which key differs.
 inline QString describe(const TOptions &o)
 {
-    return QStringList{
-        "Name=" + o.Name.toQString(),
-        "Stunden=" + QString::number(o.Stunden),
-        "Minuten=" + QString::number(o.Minuten),
-        "Sekunden=" + QString::number(o.Sekunden),
-        "isSound=" + QString::number(o.isSound),
-        "SoundFile=" + o.SoundFile.toQString(),
-        "isNeustarten=" + QString::number(o.isNeustarten),
-        "isHerunterfahren=" + QString::number(o.isHerunterfahren),
-        "isProgStarten=" + QString::number(o.isProgStarten),
-        "ProgName=" + o.ProgName.toQString(),
-        "ProgParameter=" + o.ProgParameter.toQString(),
-        "isTextAusgeben=" + QString::number(o.isTextAusgeben),
-        "Text=" + o.Text.toQString(),
+    QStringList lines;
+    for (const auto &[key, value] : keyValues(o))
+        lines << key + '=' + value;
+    return lines.join('\n');
+}
+
+// The keys in which two records hold the same value.
+inline QStringList keysAlike(const TOptions &a, const TOptions &b)
+{
+    const auto valuesOfA = keyValues(a);
+    const auto valuesOfB = keyValues(b);
+    QStringList alike;
+    for (qsizetype i = 0; i < valuesOfA.size(); ++i) {
+        if (valuesOfA[i].second == valuesOfB[i].second)
+            alike << valuesOfA[i].first;
     }
-        .join('\n');
+    return alike;
 }

@@ -2,6 +2,7 @@
 // and capacities.
 
 #include "settings/UFile.h"
+#include "OptionsSamples.h"
 #include "SettingsTestSupport.h"
 
 #include <QTemporaryDir>
@@ -68,6 +69,7 @@ private slots:
     void saveAndLoadRoundTrip_data();
     void saveAndLoadRoundTrip();
     void saveKeepsHandEditedLines();
+    void samplesDifferInEveryKey();
 };
 
 void TestOptions::defaultsWithoutFile()
@@ -323,6 +325,16 @@ void TestOptions::saveKeepsHandEditedLines()
                         "\n"
                         "[Zuletzt]\n"
                         "Datei=x\n"));
+}
+
+// The save tests tell a whole file from a torn or mixed one, and a loaded key
+// from a missed one, only in the keys where sampleA and sampleB differ.
+void TestOptions::samplesDifferInEveryKey()
+{
+    const QStringList alike = keysAlike(sampleA(), sampleB());
+    QVERIFY2(alike.isEmpty(),
+             qPrintable("sampleA and sampleB hold the same " + alike.join(", ")
+                        + ": give each key a value of its own in sampleB() (OptionsSamples.h)"));
 }
 
 QTEST_APPLESS_MAIN(TestOptions)

@@ -45,7 +45,7 @@ ExpirySoak::~ExpirySoak()
 bool ExpirySoak::start(QString *error)
 {
     if (!m_dir.isValid()) {
-        *error = QStringLiteral("no temporary folder");
+        *error = QStringLiteral("harness: no temporary folder");
         return false;
     }
     m_dir.setAutoRemove(true);

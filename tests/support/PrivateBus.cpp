@@ -45,7 +45,7 @@ bool PrivateBus::start(QString *error)
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(qEnvironmentVariable("LUMBO_TEST_PRIVATE_BUS"), arguments);
     if (!m_process.waitForStarted(10000)) {
-        *error = m_process.errorString();
+        *error = QStringLiteral("harness: the private bus's script did not start: ") + m_process.errorString();
         return false;
     }
     // The script prints its address once the bus (and the login manager) are ready.
@@ -53,7 +53,7 @@ bool PrivateBus::start(QString *error)
         m_process.waitForReadyRead(200);
     const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
     if (!line.startsWith(u"address=")) {
-        *error = QStringLiteral("the private bus did not start: %1 %2")
+        *error = QStringLiteral("harness: the private bus did not start: %1 %2")
                      .arg(line, QString::fromLocal8Bit(m_process.readAllStandardError()));
         return false;
     }

@@ -40,12 +40,14 @@ bool SinkCapture::start(QString *error)
     m_fd = ::open(QFile::encodeName(m_fifoPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
         if (error)
-            *error = QStringLiteral("cannot open %1: %2").arg(m_fifoPath, qt_error_string(errno));
+            *error = QStringLiteral("harness: cannot open the test sink's FIFO %1: %2")
+                         .arg(m_fifoPath, qt_error_string(errno));
         return false;
     }
     char scrap[65536];
     while (::read(m_fd, scrap, sizeof scrap) > 0) { }
     m_stop = false;
+    m_started = Clock::now();
     m_reader = std::thread([this] { readLoop(); });
     return true;
 }
@@ -53,8 +55,14 @@ bool SinkCapture::start(QString *error)
 void SinkCapture::stop()
 {
     m_stop = true;
-    if (m_reader.joinable())
+    if (m_reader.joinable()) {
         m_reader.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - m_started).count();
+        if (seconds >= 1.0 && m_frames.empty())
+            qWarning("harness: the test sink recorded nothing in %.1f s: the test PulseAudio plays nothing at all "
+                     "(its log follows the failed test)",
+                     seconds);
+    }
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

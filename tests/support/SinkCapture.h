@@ -30,6 +30,9 @@ public:
     // Opens the FIFO, throws away what piled up while nobody read, and starts
     // recording. False (with the reason in *error) when the FIFO cannot be opened.
     bool start(QString *error = nullptr);
+    // Stops recording. The sink writes all the time, silence too, so a
+    // recording of a second or more that holds nothing is the harness's
+    // fault, not the program's: it is reported as a warning "harness: ...".
     void stop();
 
     struct Heard {
@@ -60,6 +63,7 @@ private:
     int m_rate = 44100;
     int m_channels = 2;
     int m_fd = -1;
+    Clock::time_point m_started;
     std::atomic<bool> m_stop{false};
     std::thread m_reader;
 

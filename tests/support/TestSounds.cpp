@@ -55,7 +55,7 @@ QString encodeTone(const QString &path, double frequencyHz, double seconds)
 {
     const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
     if (launcher.isEmpty())
-        return QStringLiteral("gst-launch-1.0 is not installed (gstreamer1.0-tools)");
+        return QStringLiteral("harness: gst-launch-1.0 is not installed (gstreamer1.0-tools)");
 
     const QString suffix = QFileInfo(path).suffix().toLower();
     QStringList encoder;
@@ -68,7 +68,7 @@ QString encodeTone(const QString &path, double frequencyHz, double seconds)
     else if (suffix == u"flac")
         encoder = {QStringLiteral("flacenc")};
     else
-        return QStringLiteral("no encoder for .%1").arg(suffix);
+        return QStringLiteral("harness: no encoder for .%1").arg(suffix);
 
     const int buffers = int(std::lround(seconds * 100)); // 441 samples each = 10 ms
     QStringList arguments = {QStringLiteral("-q"),
@@ -90,9 +90,9 @@ QString encodeTone(const QString &path, double frequencyHz, double seconds)
     gst.setProcessChannelMode(QProcess::MergedChannels);
     gst.start(launcher, arguments);
     if (!gst.waitForFinished(30000))
-        return QStringLiteral("gst-launch-1.0 did not finish");
+        return QStringLiteral("harness: gst-launch-1.0 did not finish");
     if (gst.exitStatus() != QProcess::NormalExit || gst.exitCode() != 0 || QFileInfo(path).size() == 0)
-        return QStringLiteral("gst-launch-1.0 failed: ") + QString::fromLocal8Bit(gst.readAll());
+        return QStringLiteral("harness: gst-launch-1.0 failed: ") + QString::fromLocal8Bit(gst.readAll());
     return QString();
 }
 

@@ -182,6 +182,15 @@ class Session:
             self.key("alt+p", "b")
 
 
+def design_client_size(source):
+    """The main window's client area as designed, from the header the C++ tests read."""
+    with open(os.path.join(source, "tests", "support", "MainWindowDesign.h")) as header:
+        match = re.search(r"clientSize\((\d+), (\d+)\)", header.read())
+    if not match:
+        raise Failure("harness: no clientSize in tests/support/MainWindowDesign.h")
+    return int(match.group(1)), int(match.group(2))
+
+
 def make_program_folder(work, name, build, options):
     """The program as installed: the executable, its sound module and gong
     beside each other, and options.ini there."""
@@ -268,7 +277,7 @@ class PrivateBus:
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline().strip()
         if not line.startswith("address="):
-            raise Failure("the private bus did not start")
+            raise Failure("harness: the private bus did not start")
         self.address = line[len("address="):]
 
     def calls(self):
@@ -319,7 +328,7 @@ def run(platform, build, source, work):
             subprocess.run(["grim", "-g", geometry, shot], env=session.env, check=True)
             # The fixed-size window floats at its own size instead of being tiled or maximised.
             content = view["window_rect"]
-            if view["type"] != "floating_con" or content["width"] != 571:
+            if view["type"] != "floating_con" or content["width"] != design_client_size(source)[0]:
                 raise Failure("the window is not a fixed-size floating window: %s %s" % (view["type"], content))
 
         if platform == "x11":

@@ -25,7 +25,7 @@ def start_bus(source, folder):
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     line = process.stdout.readline().strip()
     if not line.startswith("address="):
-        raise Failure("the private bus with AT-SPI did not start")
+        raise Failure("harness: the private bus with AT-SPI did not start")
     return process, line[len("address="):]
 
 

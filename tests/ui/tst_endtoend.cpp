@@ -3,11 +3,11 @@
 // reach a stand-in login manager on a private bus, and the program started is
 // a real child process that records its arguments.
 
-#include "ArgumentRecorder.h"
-#include "PrivateBus.h"
+#include "EndToEndServices.h"
 #include "RealMainWindow.h"
 #include "SinkCapture.h"
 #include "TemporaryOptionsFile.h"
+#include "TestServices.h"
 #include "TestSounds.h"
 
 #include "actions/ProgramStart.h"
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestEndToEnd : public QObject {
@@ -35,50 +34,26 @@ private slots:
     void nothingTickedDoesNothing();
 
 private:
-    bool writeRecorder();
-    QStringList recordedArguments() const;
-
-    QTemporaryDir m_dir;
+    EndToEndServices m_services;
     TemporaryOptionsFile m_options;
-    std::unique_ptr<PrivateBus> m_bus;
     QString m_tone;
-    QString m_recorder;
 };
 
 void TestEndToEnd::initTestCase()
 {
-    if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-    if (const QString why = PrivateBus::unavailableReason(); !why.isEmpty())
-        QSKIP(qPrintable(why));
-    QVERIFY(m_dir.isValid());
-    QDir(m_dir.path()).mkdir("bus");
-    m_bus = std::make_unique<PrivateBus>(m_dir.filePath("bus"), true);
+    requireTestServices(TestService::AudioSink, TestService::PrivateBus);
     QString error;
-    QVERIFY2(m_bus->start(&error), qPrintable(error));
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_bus->address().toUtf8());
-    QVERIFY(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS").startsWith("unix:path=" + m_dir.path() + "/"));
+    QVERIFY2(m_services.start(&error), qPrintable(error));
+    m_services.useAsSystemBus();
+    QVERIFY(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS").startsWith("unix:path=" + m_services.folder() + "/"));
 
-    m_tone = m_dir.filePath("ton.wav");
+    m_tone = m_services.path("ton.wav");
     QVERIFY(TestSounds::writeToneWav(m_tone, 440.0, 1.0));
-    QVERIFY(writeRecorder());
 }
 
 void TestEndToEnd::cleanup()
 {
-    QFile::remove(m_dir.filePath("arguments"));
-    QFile::remove(m_dir.filePath("bus/login1-calls"));
-}
-
-bool TestEndToEnd::writeRecorder()
-{
-    m_recorder = m_dir.filePath("recorder.sh");
-    return ArgumentRecorder::write(m_recorder, m_dir.filePath("arguments"));
-}
-
-QStringList TestEndToEnd::recordedArguments() const
-{
-    return ArgumentRecorder::readArguments(m_dir.filePath("arguments"));
+    m_services.clearRecords();
 }
 
 void TestEndToEnd::everyTickedActionRuns()
@@ -98,7 +73,7 @@ void TestEndToEnd::everyTickedActionRuns()
     w.ChkNeustarten->setChecked(true);
     w.ChkHerunterfahren->setChecked(true);
     w.ChkProgrammStarten->setChecked(true);
-    w.EdProgramm->setText(m_recorder);
+    w.EdProgramm->setText(m_services.recorder());
     w.EdParameter->setText(R"(a "b c" $HOME ; rm x)");
     w.ChkTextAusgeben->setChecked(true);
     w.EdText->setText("Zeit ist um");
@@ -109,8 +84,9 @@ void TestEndToEnd::everyTickedActionRuns()
     QTRY_COMPARE_WITH_TIMEOUT(w.LaZeit->text(), QString("Der Timer ist abgelaufen!"), 5000);
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList({"Informationen: Zeit ist um"}), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_bus->loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(recordedArguments(), QStringList({"a", "b c", "$HOME", ";", "rm", "x"}), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.bus().loginManagerCalls(), QStringList({"Reboot false", "PowerOff false"}),
+                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_services.recordedArguments(), QStringList({"a", "b c", "$HOME", ";", "rm", "x"}), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(capture.heard().audible, 5000);
     QTest::qWait(1300); // the whole tone
     const SinkCapture::Heard heard = capture.heard();
@@ -134,7 +110,7 @@ void TestEndToEnd::nothingTickedDoesNothing()
     w.EdMinuten->setText("0");
     w.EdSekunden->setText("0");
     w.EdSoundAbspielen->setText(m_tone);
-    w.EdProgramm->setText(m_recorder);
+    w.EdProgramm->setText(m_services.recorder());
     for (QCheckBox *box :
          {w.ChkSoundAbspielen, w.ChkNeustarten, w.ChkHerunterfahren, w.ChkProgrammStarten, w.ChkTextAusgeben})
         box->setChecked(false);
@@ -147,8 +123,8 @@ void TestEndToEnd::nothingTickedDoesNothing()
 
     QVERIFY(!w.isMinimized()); // the window comes back: the only thing that happens
     QVERIFY(boxes.texts.isEmpty());
-    QVERIFY(m_bus->loginManagerCalls().isEmpty());
-    QVERIFY(recordedArguments().isEmpty());
+    QVERIFY(m_services.bus().loginManagerCalls().isEmpty());
+    QVERIFY(m_services.recordedArguments().isEmpty());
     QVERIFY(!capture.heard().audible);
     QVERIFY(!real.sound.isLoaded());
     QVERIFY(reports.isEmpty());

@@ -4,6 +4,7 @@
 
 #include "ui/AssetImage.h"
 
+#include "MainWindowDesign.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ void TestHighDpi::screensShowTwoPixelsPerPixel()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.devicePixelRatio(), 2.0);
-    QCOMPARE(window.centralWidget()->size(), QSize(571, 419)); // the layout in 96-dpi pixels
+    QCOMPARE(window.centralWidget()->size(), MainWindowDesign::clientSize); // the layout in 96-dpi pixels
     QCOMPARE(window.Image1->size(), QSize(129, 353));
 }
 

@@ -1,4 +1,5 @@
 #include "GroupBoxCaption.h"
+#include "MainWindowDesign.h"
 #include "MainWindowFixture.h"
 
 #include "settings/UFile.h"
@@ -879,7 +880,7 @@ void TestMainForm::layoutAndMenu()
     MainWindowFixture f;
     TFrmMain &w = f.open();
     w.show();
-    QCOMPARE(w.centralWidget()->size(), QSize(571, 419));
+    QCOMPARE(w.centralWidget()->size(), MainWindowDesign::clientSize);
     QCOMPARE(w.minimumSize(), w.maximumSize()); // not resizable
     const QPoint screenCentre = w.screen()->availableGeometry().center();
     // Centred up to the frame that the platform adds around the window.
@@ -888,7 +889,7 @@ void TestMainForm::layoutAndMenu()
              qPrintable(QString("%1,%2 off centre").arg(offCentre.x()).arg(offCentre.y())));
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(w.GrAktion->geometry(), QRect(152, 8, 409, 265));
+    QCOMPARE(w.GrAktion->geometry(), MainWindowDesign::actionGroup);
     QCOMPARE(w.BtnStart->geometry(), QRect(464, 336, 97, 25));
     QCOMPARE(w.LaZeit->geometry(), QRect(72, 376, 425, 29));
     QCOMPARE(w.EdText->text(), QString("Der Timer ist abgelaufen!"));
@@ -902,10 +903,7 @@ void TestMainForm::layoutAndMenu()
     QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.ChkSoundAbspielen));
 
     // The tab sequence runs through both group boxes to START.
-    const QStringList expected = {
-        "EdSoundAbspielen", "BtnSoundAbspielen", "ChkNeustarten", "ChkHerunterfahren", "ChkProgrammStarten",
-        "EdProgramm",       "BtnProgStarten",    "EdParameter",   "ChkTextAusgeben",   "EdText",
-        "EdStunden",        "EdMinuten",         "EdSekunden",    "BtnStart"};
+    const QStringList &expected = MainWindowDesign::tabOrder;
     QStringList seen;
     QWidget *current = w.ChkSoundAbspielen;
     for (int i = 0; i < expected.size(); ++i) {

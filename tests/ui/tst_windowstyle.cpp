@@ -5,6 +5,7 @@
 #include "ui/UAbout.h"
 #include "ui/WindowStyle.h"
 
+#include "MainWindowDesign.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -132,9 +133,10 @@ void TestWindowStyle::framesLookTheSame_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QSize>("size");
     QTest::newRow("short, one band") << "Zeit" << QSize(273, 60);
-    QTest::newRow("main window, time") << "Zeit" << QSize(273, 81);
+    QTest::newRow("main window, time") << "Zeit" << MainWindowDesign::timeGroup.size();
     QTest::newRow("About") << "Infos" << QSize(233, 185);
-    QTest::newRow("main window, actions") << "Aktion, wenn Timer abgelaufen ist" << QSize(409, 265);
+    QTest::newRow("main window, actions")
+        << "Aktion, wenn Timer abgelaufen ist" << MainWindowDesign::actionGroup.size();
     QTest::newRow("untitled, ends on a band's edge") << "" << QSize(200, 2 * WindowStyle::BandHeight);
     QTest::newRow("taller than a screen's worth of bands") << "Hoch" << QSize(120, 1000);
 }
