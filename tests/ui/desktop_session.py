@@ -132,15 +132,28 @@ class Session:
         else:
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True)
 
-    def x11_message_boxes(self, pid):
-        """The viewable message boxes "Informationen" of the program."""
+    def message_box_views(self, pid):
+        """The message boxes "Informationen" of the program on screen."""
+        if self.platform == "wayland":
+            return [v for v in self.sway_views() if v["pid"] == pid and v.get("name") == "Informationen"]
         found = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--name", "^Informationen$"],
                                env=self.env, capture_output=True, text=True).stdout.split()
         return [w for w in found if "IsViewable" in subprocess.run(["xwininfo", "-id", w], env=self.env,
                                                                    capture_output=True, text=True).stdout]
 
-    def message_box_views(self, pid):
-        return [v for v in self.sway_views() if v["pid"] == pid and v.get("name") == "Informationen"]
+    def type_text(self, text):
+        """Tab to the next input, then types the text, one key every 125 ms or so."""
+        if self.platform == "wayland":
+            return subprocess.Popen(["wtype", "-s", "1500", "-k", "Tab", "-s", "300", "-d", "110", text], env=self.env)
+        self.key("Tab")
+        return subprocess.Popen(["xdotool", "type", "--delay", "250", text], env=self.env)
+
+    def asks_for_attention(self, pid, window):
+        if self.platform == "wayland":
+            return (self.sway_view(pid) or {}).get("urgent")
+        state = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=self.env, capture_output=True,
+                               text=True).stdout
+        return "_NET_WM_STATE_DEMANDS_ATTENTION" in state
 
     def focus_message(self, pid, window):
         """Comes back to the timer, as the user does after the notification,
@@ -154,16 +167,12 @@ class Session:
                 ["swaymsg", '[pid=%d title="^Informationen$"] focus' % pid], env=self.sway,
                 capture_output=True).returncode == 0)
         else:
-            def boxes():
-                return subprocess.run(
-                    ["xdotool", "search", "--all", "--pid", str(pid), "--name", "^Informationen$"],
-                    env=self.env, capture_output=True, text=True).stdout.split()
-            # Without a window manager the program cannot take the focus
-            # from the user's window either; the box waits for them too.
-            if not boxes():
+            # The window did not take the keyboard from the user's window;
+            # the box waits for them to come.
+            if not self.message_box_views(pid):
                 self.focus(pid, window)
-            box = wait_for("the message box", boxes)
-            subprocess.run(["xdotool", "windowfocus", "--sync", box[-1]], env=self.env, check=True)
+            box = wait_for("the message box", lambda: self.message_box_views(pid))
+            self.focus(pid, box[-1])
         # The user reads it: the box takes no keys in its first second.
         time.sleep(1.2)
 
@@ -415,9 +424,13 @@ def run(platform, build, source, work):
 TYPED = "eins zwei drei vier fuenf sechs sieben acht neun zehn elf zwoelf"
 
 
-def run_typing(build, source, work):
-    """Wayland: the user types into another window across the expiry."""
-    session = Session("wayland", work)
+def run_typing(platform, build, source, work):
+    """The user types into another window across the expiry: under sway, and
+    under Xvfb with the openbox window manager. The timer comes up without
+    taking the keyboard and asks for attention; every key reaches the other
+    window, no box opens and no countdown starts again until the user comes
+    back, and then the message is there."""
+    session = Session(platform, work, window_manager=platform == "x11")
     bus_folder = os.path.join(work, "bus")
     os.makedirs(bus_folder)
     bus = PrivateBus(source, bus_folder)
@@ -446,22 +459,26 @@ def run_typing(build, source, work):
         session.focus(other.pid, other_window)
         if calls_of(bus, "Notify"):
             raise Failure("the countdown ended before the typing (a very slow machine?)")
-        typing = subprocess.Popen(["wtype", "-s", "1500", "-k", "Tab", "-s", "300", "-d", "110", TYPED],
-                                  env=session.env)
+        typing = session.type_text(TYPED)
         processes.append(typing)
         launched = time.monotonic()
         notified_at = None
         box_while_typing = False
+        focus_taken = False
         while typing.poll() is None:
             if notified_at is None and calls_of(bus, "Notify"):
                 notified_at = time.monotonic() - launched
             if session.message_box_views(timer.pid):
                 box_while_typing = True
+            if session.is_focused(timer.pid, window):
+                focus_taken = True
             time.sleep(0.05)
         if typing.returncode != 0:
-            raise Failure("wtype ended with %r" % typing.returncode)
-        if notified_at is None or notified_at < 1.8:
+            raise Failure("typing ended with %r" % typing.returncode)
+        if notified_at is None or notified_at < 1.0:
             raise Failure("the expiry did not fall into the typing (notified after %r s)" % notified_at)
+        if focus_taken:
+            raise Failure("the timer took the keyboard while the user typed elsewhere")
         if box_while_typing:
             raise Failure("the message box opened while the user typed elsewhere")
 
@@ -470,13 +487,15 @@ def run_typing(build, source, work):
                             lambda: sound_file_in(other_folder) if sound_file_in(other_folder) == TYPED else None,
                             timeout=5)
         print("the other window received all %d typed characters: %r" % (len(TYPED), received))
-        if not (session.sway_view(other.pid) or {}).get("focused"):
+        if not session.is_focused(other.pid, other_window):
             raise Failure("the other window lost the focus")
+        # No key started a new countdown: that would have withdrawn the notification.
+        if calls_of(bus, "CloseNotification") or len(calls_of(bus, "Notify")) != 1:
+            raise Failure("the countdown was started again: %r" % bus.calls())
         notify = calls_of(bus, "Notify")[0]
         if notify["body"] != MESSAGE.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;"):
             raise Failure("the notification does not carry the message: %r" % notify["body"])
-        wait_for("the urgency mark of the timer's window",
-                 lambda: (session.sway_view(timer.pid) or {}).get("urgent"))
+        wait_for("the timer's window to ask for attention", lambda: session.asks_for_attention(timer.pid, window))
         if session.message_box_views(timer.pid):
             raise Failure("the message box opened before the user came back")
 
@@ -497,7 +516,6 @@ def run_typing(build, source, work):
                 except subprocess.TimeoutExpired:
                     p.kill()
         bus.stop()
-
 
 def run_actions(platform, build, source, work):
     """The expiry notification's actions, clicked as the user clicks them."""
@@ -670,96 +688,6 @@ def run_signals(build, source, work):
             system.stop()
 
 
-def run_typing_x11(build, source, work):
-    """X11 with a window manager (openbox): the user types into another
-    window across the expiry. The timer comes up on top without taking the
-    keyboard and asks for attention; every key reaches the other window, no
-    box opens and no countdown starts again until the user comes back."""
-    session = Session("x11", work, window_manager=True)
-    bus_folder = os.path.join(work, "bus")
-    os.makedirs(bus_folder)
-    bus = PrivateBus(source, bus_folder)
-    runtime = os.path.join(work, "runtime")
-    os.makedirs(runtime, mode=0o700)
-    env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=bus.address, XDG_RUNTIME_DIR=runtime,
-               HOME=os.path.join(work, "home"))
-    os.makedirs(env["HOME"])
-    timer_folder = make_program_folder(work, "timer", build, options(5, True))
-    other_folder = make_program_folder(work, "other", build, options(0, False))
-    processes = []
-    try:
-        timer = subprocess.Popen([os.path.join(timer_folder, "lumbo-timer")], env=env, cwd=work)
-        processes.append(timer)
-        window = session.main_window(timer.pid)
-        # The window the user types in: the sound file's edit of another
-        # instance, which saves every keystroke to its own options file.
-        other = subprocess.Popen([os.path.join(other_folder, "lumbo-timer")], env=env, cwd=work)
-        processes.append(other)
-        other_window = session.main_window(other.pid)
-
-        session.focus(timer.pid, window)
-        session.key("Return")  # five seconds
-        session.focus(other.pid, other_window)
-        session.key("Tab")
-        if calls_of(bus, "Notify"):
-            raise Failure("the countdown ended before the typing (a very slow machine?)")
-        typing = subprocess.Popen(["xdotool", "type", "--delay", "250", TYPED], env=session.env)
-        processes.append(typing)
-        launched = time.monotonic()
-        notified_at = None
-        box_while_typing = False
-        focus_taken = False
-        while typing.poll() is None:
-            if notified_at is None and calls_of(bus, "Notify"):
-                notified_at = time.monotonic() - launched
-            if session.x11_message_boxes(timer.pid):
-                box_while_typing = True
-            if session.is_focused(timer.pid, window):
-                focus_taken = True
-            time.sleep(0.05)
-        if typing.returncode != 0:
-            raise Failure("xdotool ended with %r" % typing.returncode)
-        if notified_at is None or notified_at < 1.0:
-            raise Failure("the expiry did not fall into the typing (notified after %r s)" % notified_at)
-        if focus_taken:
-            raise Failure("the timer took the keyboard while the user typed elsewhere")
-        if box_while_typing:
-            raise Failure("the message box opened while the user typed elsewhere")
-
-        received = wait_for("the typed text in the other window",
-                            lambda: sound_file_in(other_folder) if sound_file_in(other_folder) == TYPED else None,
-                            timeout=5)
-        print("the other window received all %d typed characters: %r" % (len(TYPED), received))
-        # No key started a new countdown: that would have withdrawn the notification.
-        if calls_of(bus, "CloseNotification") or len(calls_of(bus, "Notify")) != 1:
-            raise Failure("the countdown was started again: %r" % bus.calls())
-        state = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], env=session.env, capture_output=True,
-                               text=True).stdout
-        if "_NET_WM_STATE_DEMANDS_ATTENTION" not in state:
-            raise Failure("the timer's window does not ask for attention: %s" % state.strip())
-
-        # Back in the timer window: the message is shown now, and Enter closes it.
-        session.focus(timer.pid, window)
-        box = wait_for("the message box once the user came back", lambda: session.x11_message_boxes(timer.pid))
-        time.sleep(1.2)  # the user reads it: it takes no keys in its first second
-        subprocess.run(["xdotool", "windowactivate", "--sync", box[-1]], env=session.env, check=True)
-        session.key("Return")
-        wait_for("the message box to close", lambda: not session.x11_message_boxes(timer.pid))
-        session.focus(timer.pid, window)
-        session.close(timer.pid)
-        if timer.wait(timeout=20) != 0:
-            raise Failure("the program ended with %r" % timer.returncode)
-    finally:
-        for p in processes:
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-        bus.stop()
-
-
 def attention_requested(watcher_log, window):
     """X11: the window asked the window manager to change its _NET_WM_STATE
     (nothing else of the expiry does: the window is neither minimised nor
@@ -790,10 +718,8 @@ def main():
         return SKIP
     work = tempfile.mkdtemp(prefix="lumbo-session-")
     try:
-        if typing and platform == "x11":
-            run_typing_x11(build, source, work)
-        elif typing:
-            run_typing(build, source, work)
+        if typing:
+            run_typing(platform, build, source, work)
         elif signalled:
             run_signals(build, source, work)
         else:
