@@ -125,6 +125,11 @@ Clock::time_point TestExpiryResilience::startAndExpire(TFrmMain &w)
     });
     look.start();
     w.LaZeit->clear(); // what an earlier expiry left there
+    // The user presses START in the window, which that makes the active one.
+    // (Without a window manager nothing gives it back after a closed box.)
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w, 5000))
+        qWarning("the window did not become active");
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return expired != Clock::time_point(); }, 5000))
         qWarning("the countdown did not expire");
@@ -258,13 +263,13 @@ void TestExpiryResilience::startNeverWaitsForABus()
     // bus whether a restart and a power-off would be allowed and holds a sleep
     // block; the launcher's progress and the notices go to the session bus.
     // None of it may hold up the window or the countdown.
-    ListeningSocket hungSystemBus(m_dir.filePath("hung-system-bus"));
-    ListeningSocket hungSessionBus(m_dir.filePath("hung-session-bus"));
+    ListeningSocket hungSystemBus(m_services.path("hung-system-bus"));
+    ListeningSocket hungSessionBus(m_services.path("hung-session-bus"));
     QVERIFY(hungSystemBus.isListening() && hungSessionBus.isListening());
     const QByteArray session = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     const auto restoreSession = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", session); });
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("hung-system-bus")));
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath("hung-session-bus")));
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_services.path("hung-system-bus")));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_services.path("hung-session-bus")));
 
     const auto sleepBlock = makeSleepBlock();
     const auto launcher = makeLauncherEntry();
