@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLoggingCategory>
+
+// Off by default; QT_LOGGING_RULES="lumbo.sound=true" shows what the sound of an expiry came to.
+Q_LOGGING_CATEGORY(lcSound, "lumbo.sound", QtWarningMsg)
 
 SoundOutputLoader::SoundOutputLoader(QString modulePath) : m_modulePath(std::move(modulePath))
 { }
@@ -33,6 +37,7 @@ SoundOutput *SoundOutputLoader::output(QString *error)
                                  "nicht zu diesem Programm")
                       .arg(name)
                 : QStringLiteral("Das Soundmodul \"%1\" fehlt; bitte das Programm neu installieren").arg(name);
+            qCDebug(lcSound) << "module not loaded:" << m_modulePath << module.errorString();
             return nullptr;
         }
         m_output.reset(create());
@@ -61,14 +66,24 @@ void SoundOutputLoader::PlaySound(const QString &named)
 {
     const QString replacement = replacementFor(named);
     const QString &fileName = replacement.isEmpty() ? named : replacement;
+    if (!replacement.isEmpty())
+        qCDebug(lcSound) << named << "is gone: the gong" << replacement << "plays instead";
     // A file that would be skipped anyway is no reason to load anything.
-    if (!isPlayableSoundFile(fileName))
+    if (!isPlayableSoundFile(fileName)) {
+        qCDebug(lcSound) << fileName << "is no regular file: nothing plays";
         return;
+    }
     QString error;
     SoundOutput *sound = output(&error);
     if (!sound)
         throw EMCIDeviceError(cannotPlaySoundMessage(fileName, error));
-    sound->PlaySound(fileName);
+    qCDebug(lcSound) << "play" << fileName;
+    try {
+        sound->PlaySound(fileName);
+    } catch (const Exception &e) {
+        qCDebug(lcSound) << "cannot play" << fileName << ":" << e.message();
+        throw;
+    }
 }
 
 void SoundOutputLoader::PrepareSound(const QString &named)
@@ -78,8 +93,10 @@ void SoundOutputLoader::PrepareSound(const QString &named)
     if (!isPlayableSoundFile(fileName))
         return;
     QString ignored;
-    if (SoundOutput *sound = output(&ignored))
+    if (SoundOutput *sound = output(&ignored)) {
+        qCDebug(lcSound) << "made ready at START:" << fileName;
         sound->PrepareSound(fileName);
+    }
 }
 
 void SoundOutputLoader::ReleaseSound()
