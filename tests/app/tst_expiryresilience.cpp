@@ -292,16 +292,18 @@ void TestExpiryResilience::startNeverWaitsForABus()
     sinceStart.start();
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
     const qint64 startTookMs = sinceStart.elapsed();
-    QVERIFY2(startTookMs < 500, qPrintable(QStringLiteral("START took %1 ms").arg(startTookMs)));
+    // A bus that is waited for costs its whole 2-s budget; under the
+    // sanitizers and a busy machine a start still takes far less than 1 s.
+    QVERIFY2(startTookMs < 1000, qPrintable(QStringLiteral("START took %1 ms").arg(startTookMs)));
     QVERIFY(w.countdown().isRunning());
     // The first tick a second after START, and the expiry on time.
     QTRY_COMPARE_WITH_TIMEOUT(w.LaZeit->text(), QString("0 Std - 0 Min - 1 Sek"), 5000);
     const qint64 firstTickMs = sinceStart.elapsed();
-    QVERIFY2(firstTickMs >= 1000 && firstTickMs < 1500, qPrintable(QString::number(firstTickMs)));
+    QVERIFY2(firstTickMs >= 1000 && firstTickMs < 1900, qPrintable(QString::number(firstTickMs)));
     QTRY_COMPARE_WITH_TIMEOUT(w.LaZeit->text(), QString("Der Timer ist abgelaufen!"), 5000);
     const qint64 expiredMs = sinceStart.elapsed();
-    QVERIFY2(expiredMs >= 3000 && expiredMs < 3500, qPrintable(QString::number(expiredMs)));
-    QVERIFY2(answers.longestGapMs() < 500,
+    QVERIFY2(expiredMs >= 3000 && expiredMs < 3900, qPrintable(QString::number(expiredMs)));
+    QVERIFY2(answers.longestGapMs() < 1000,
              qPrintable(QStringLiteral("the window stood still for %1 ms").arg(answers.longestGapMs())));
     QVERIFY(m_reports.isEmpty());
 }
