@@ -2,7 +2,7 @@
 // program or save as another user.
 //   options_save_helper once FILE   saves sample B; prints the write error and exits 3
 //   options_save_helper same FILE   saves sample A, likewise (a file that holds A already)
-//   options_save_helper loop FILE   saves B, prints "ready", then saves A, B, A ... forever
+//   options_save_helper loop FILE   saves B, A, B, prints "ready", then saves A, B, A ... forever
 
 #include "OptionsSamples.h"
 #include "core/Exceptions.h"
@@ -20,6 +20,11 @@ int main(int argc, char **argv)
         SaveOptions(std::strcmp(argv[1], "same") == 0 ? sampleA() : sampleB(), path);
         if (std::strcmp(argv[1], "loop") != 0)
             return 0;
+        // Warm: a process's first saves are slower (libraries loaded, the
+        // sanitizers' first allocations), and the kills should land in saves
+        // like all the others.
+        SaveOptions(sampleA(), path);
+        SaveOptions(sampleB(), path);
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
         for (unsigned i = 0;; ++i)

@@ -7,11 +7,13 @@
 #include "SettingsTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 class TestSaveInterrupted : public QObject {
@@ -34,6 +36,15 @@ void TestSaveInterrupted::killedAtRandomMoments()
     const auto hiddenFiles = [&] {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
     };
+    // How long a save takes here (a millisecond or so; several under the
+    // sanitizers): the kills land anywhere in a few of them.
+    QElapsedTimer timing;
+    timing.start();
+    for (int i = 0; i < 20; ++i)
+        SaveOptions(i % 2 ? sampleA() : sampleB(), dir.filePath("timing.ini"));
+    const qint64 saveUs = timing.nsecsElapsed() / 1000 / 20;
+    QVERIFY(QFile::remove(dir.filePath("timing.ini")));
+    const auto windowUs = quint32(std::clamp<qint64>(4 * saveUs, 3000, 200000));
     int endedWithB = 0;
     int leftBehind = 0;
     for (int round = 0; round < 200; ++round) {
@@ -42,8 +53,7 @@ void TestSaveInterrupted::killedAtRandomMoments()
         QVERIFY(saver.waitForStarted(20000));
         QVERIFY(saver.waitForReadyRead(20000));
         QCOMPARE(saver.readAllStandardOutput(), QByteArray("ready\n"));
-        // Each save takes about a millisecond; land anywhere in a few of them.
-        QThread::usleep(QRandomGenerator::global()->bounded(3000));
+        QThread::usleep(QRandomGenerator::global()->bounded(windowUs));
         ::kill(pid_t(saver.processId()), SIGKILL);
         QVERIFY(saver.waitForFinished(20000));
         QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
@@ -61,7 +71,8 @@ void TestSaveInterrupted::killedAtRandomMoments()
     // Kills that always found the same save would prove little.
     QVERIFY2(endedWithB > 10 && endedWithB < 190,
              qPrintable(QString("%1 of 200 kills found the second save").arg(endedWithB)));
-    qInfo("%d of 200 kills left a hidden copy behind", leftBehind);
+    qInfo("%d of 200 kills found the second save, %d left a hidden copy behind (window %u us)", endedWithB, leftBehind,
+          windowUs);
 
     SaveOptions(sampleA(), path);
     QCOMPARE(hiddenFiles(), QStringList());
