@@ -116,12 +116,18 @@ bool stillHung(const QString &address)
     return false;
 }
 
+class PendingKnock;
+// The knocks under way in the background, by address.
+QHash<QString, PendingKnock *> g_pending;
+
 // Whether the bus at the address answers the first step of a connection (the
 // authentication greeting) before the deadline.
 bool busAnswers(const QString &address, const QDeadlineTimer &deadline)
 {
     if (stillHung(address))
         return false; // no second wait
+    if (g_pending.contains(address))
+        return false; // still unanswered in the background: not waited for twice
     bool notLocal = false;
     const int socket = knock(address, notLocal);
     if (socket < 0)
@@ -167,8 +173,6 @@ private:
     QTimer m_deadline;
     QList<std::pair<QPointer<QObject>, BusUser>> m_waiting;
 };
-
-QHash<QString, PendingKnock *> g_pending;
 
 void PendingKnock::finish(bool answered)
 {
