@@ -2,8 +2,6 @@
 
 #include "actions/CountdownCompanion.h"
 #include "actions/DesktopNotification.h"
-#include "actions/ProgramStart.h"
-#include "actions/Shutdown.h"
 #include "actions/SoundOutput.h"
 #include "core/ProgramFiles.h"
 #include "core/StrToInt.h"
@@ -18,8 +16,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
-#include <QLayout>
 #include <QTimer>
 
 TFrmMain *FrmMain = nullptr;
