@@ -118,6 +118,21 @@ void Expiry::soundStopped()
     showNotice();
 }
 
+void Expiry::soundEnded(const QString &brokeOffBecause)
+{
+    if (!m_noticeShown)
+        return;
+    if (brokeOffBecause.isEmpty()) {
+        soundStopped(); // nothing left to stop
+        return;
+    }
+    m_notice.body += (m_notice.body.isEmpty() ? QString() : QStringLiteral("\n")) + soundBrokeOffNote(brokeOffBecause);
+    const qsizetype stop = m_notice.actions.indexOf(stopSoundAction());
+    if (stop >= 0)
+        m_notice.actions.remove(stop, 2);
+    showNotice();
+}
+
 void Expiry::withdrawNotice()
 {
     m_noticeShown = false;

@@ -119,6 +119,9 @@ public:
     // The sound was stopped ("Ton aus", a right click): the notification no
     // longer offers to stop it.
     void soundStopped();
+    // The sound ended by itself: played to its end (empty reason), or broke
+    // off, which the notification then says.
+    void soundEnded(const QString &brokeOffBecause);
     // A new countdown: the last expiry's notification has served its purpose.
     void withdrawNotice();
     // What the notification says for the window as it is: the message, a

@@ -1,10 +1,10 @@
 #include "actions/SoundModule.h"
 
-#include "actions/SoundOutput_qt.h"
+#include "actions/SoundPlayer.h"
 
 #include <QtGlobal>
 
 extern "C" Q_DECL_EXPORT SoundOutput *lumboCreateSoundOutput()
 {
-    return new QtSoundOutput();
+    return makeSoundPlayer().release();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The sound module: a library of its own beside the executable that holds the
-// sound output on Qt Multimedia. Loading it maps Qt Multimedia, GStreamer and
-// PulseAudio, so the program does so only when the first sound is due.
+// sound output (SoundPlayer.h). Loading it maps GStreamer and the sound
+// server's client library, so the program does so only when a sound is due.
 
 #include "actions/SoundOutput.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 // The sound of the expiry: one sound file at a time, playing in the background.
 
-#include <QFileInfo>
 #include <QString>
 
 #include <functional>
@@ -15,6 +14,9 @@ struct SoundExpiryNote {
 
 // Receives the message of a sound that failed only after PlaySound had returned.
 using SoundFailureHandler = std::function<void(const QString &message)>;
+// Receives the end of a sound that PlaySound started: an empty reason when it
+// played to its end, else why it broke off.
+using SoundEndHandler = std::function<void(const QString &brokeOffBecause)>;
 
 class SoundOutput {
 public:
@@ -37,6 +39,7 @@ public:
     // Lets go of the file PrepareSound opened: no sound is due any more.
     virtual void ReleaseSound() { }
     virtual void setLateFailureHandler(SoundFailureHandler handler) { m_lateFailure = std::move(handler); }
+    virtual void setEndHandler(SoundEndHandler handler) { m_ended = std::move(handler); }
     // The sound that PlaySound plays instead of the named one because that
     // file is gone (the program's own gong); empty when it plays as named.
     virtual QString replacementFor(const QString &fileName) const
@@ -49,50 +52,33 @@ public:
 
 protected:
     SoundFailureHandler m_lateFailure;
+    SoundEndHandler m_ended;
 };
 
 // Only regular files are handed to a player: a missing name, a folder, a FIFO
 // or a device would at best be refused and at worst block the open.
-// QFileInfo follows symbolic links; isFile() is true only for a regular file.
-inline bool isPlayableSoundFile(const QString &fileName)
-{
-    return !fileName.isEmpty() && QFileInfo(fileName).isFile();
-}
+bool isPlayableSoundFile(const QString &fileName);
 
-// What the expiry's notification says when the gong sounds for a file that is gone.
-inline QString missingSoundNote(const QString &fileName)
-{
-    return QStringLiteral("Die Sounddatei \"%1\" wurde nicht gefunden; es klingt der Gong.").arg(fileName);
-}
-
-inline SoundExpiryNote SoundOutput::expiryNote(const QString &fileName) const
-{
-    // A sound file that is gone is replaced by the gong; the user learns why.
-    if (!replacementFor(fileName).isEmpty())
-        return {missingSoundNote(fileName), true};
-    return {QString(), isPlayableSoundFile(fileName)};
-}
+// What the expiry's notification says when the gong sounds for a file that is
+// gone, or for a name that is no regular file (a folder, a device).
+QString missingSoundNote(const QString &fileName);
+QString notASoundFileNote(const QString &fileName);
 
 // Why a sound cannot be played, in the words of the error report.
-inline QString soundReasonUnknownFormat()
-{
-    return QStringLiteral("Das Format der Datei ist unbekannt oder wird nicht unterstützt");
-}
-inline QString soundReasonDamaged()
-{
-    return QStringLiteral("Die Datei ist beschädigt oder unvollständig");
-}
-inline QString soundReasonNoAccess()
-{
-    return QStringLiteral("Auf die Datei besteht kein Lesezugriff");
-}
-inline QString soundReasonNoOutput()
-{
-    return QStringLiteral("Es ist kein Audioausgabegerät erreichbar (weder ein Soundserver noch eine Soundkarte)");
-}
+QString soundReasonUnknownFormat();
+QString soundReasonDamaged();
+QString soundReasonNoAccess();
+// Neither a sound server nor ALSA's default device takes the sound.
+QString soundReasonNoOutput();
+// A sound server is there, but does not answer in time.
+QString soundReasonServerSilent();
+QString soundReasonNoDecoder();
+// Why a sound broke off after it had started.
+QString soundReasonConnectionLost();
+QString soundReasonAsleep();
+QString soundReasonDeviceGone();
+// The notification's line for a sound that broke off.
+QString soundBrokeOffNote(const QString &reason);
 
 // The text of EMCIDeviceError for a sound that cannot be played.
-inline QString cannotPlaySoundMessage(const QString &fileName, const QString &reason)
-{
-    return QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: %2").arg(fileName, reason);
-}
+QString cannotPlaySoundMessage(const QString &fileName, const QString &reason);

@@ -9,11 +9,27 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 
-// Off by default; QT_LOGGING_RULES="lumbo.sound=true" shows what the sound of an expiry came to.
-Q_LOGGING_CATEGORY(lcSound, "lumbo.sound", QtWarningMsg)
+Q_DECLARE_LOGGING_CATEGORY(lcSound)
+
+namespace {
+// From a change on disk to the new cue: long enough for a copy to finish its
+// writes, short against any countdown.
+constexpr int SettleMs = 150;
+} // namespace
 
 SoundOutputLoader::SoundOutputLoader(QString modulePath) : m_modulePath(std::move(modulePath))
-{ }
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
+    QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_settle, qOverload<>(&QTimer::start));
+    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle, qOverload<>(&QTimer::start));
+    QObject::connect(&m_settle, &QTimer::timeout, &m_settle, [this] {
+        if (m_prepared.isEmpty())
+            return;
+        qCDebug(lcSound) << "the sound file changed on disk:" << m_prepared;
+        PrepareSound(m_prepared);
+    });
+}
 
 // The module stays loaded to the end: the media backend keeps threads of its own.
 SoundOutputLoader::~SoundOutputLoader() = default;
@@ -41,7 +57,8 @@ SoundOutput *SoundOutputLoader::output(QString *error)
             return nullptr;
         }
         m_output.reset(create());
-        m_output->setLateFailureHandler(m_lateFailure);
+        setLateFailureHandler(m_lateFailure);
+        m_output->setEndHandler(m_ended);
     }
     return m_output.get();
 }
@@ -50,16 +67,46 @@ void SoundOutputLoader::setLateFailureHandler(SoundFailureHandler handler)
 {
     m_lateFailure = std::move(handler);
     if (m_output)
-        m_output->setLateFailureHandler(m_lateFailure);
+        m_output->setLateFailureHandler([this](const QString &message) {
+            if (m_lateFailure)
+                m_lateFailure(inUsersWords(message));
+        });
+}
+
+void SoundOutputLoader::setEndHandler(SoundEndHandler handler)
+{
+    m_ended = std::move(handler);
+    if (m_output)
+        m_output->setEndHandler(m_ended);
+}
+
+QString SoundOutputLoader::inUsersWords(const QString &message) const
+{
+    const QString prefix = cannotPlaySoundMessage(m_played, QString());
+    if (m_played == m_named || !message.startsWith(prefix))
+        return message;
+    return cannotPlaySoundMessage(m_named, message.mid(prefix.size()));
 }
 
 QString SoundOutputLoader::replacementFor(const QString &fileName) const
 {
-    // Only a name that finds nothing at all: an empty name, a folder or a
-    // device is still skipped.
-    if (fileName.isEmpty() || QFileInfo::exists(fileName) || !isPlayableSoundFile(m_replacement))
+    if (fileName.isEmpty() || isPlayableSoundFile(fileName) || !isPlayableSoundFile(m_replacement))
         return QString();
     return m_replacement;
+}
+
+void SoundOutputLoader::watch(const QString &fileName)
+{
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    if (fileName.isEmpty())
+        return;
+    // The folder too: a file replaced by renaming, or made anew, shows there.
+    m_watcher.addPath(QFileInfo(fileName).absolutePath());
+    if (QFileInfo::exists(fileName))
+        m_watcher.addPath(fileName);
 }
 
 void SoundOutputLoader::PlaySound(const QString &named)
@@ -67,7 +114,9 @@ void SoundOutputLoader::PlaySound(const QString &named)
     const QString replacement = replacementFor(named);
     const QString &fileName = replacement.isEmpty() ? named : replacement;
     if (!replacement.isEmpty())
-        qCDebug(lcSound) << named << "is gone: the gong" << replacement << "plays instead";
+        qCDebug(lcSound) << named << "finds no sound file: the gong" << replacement << "plays instead";
+    m_named = named;
+    m_played = fileName;
     // A file that would be skipped anyway is no reason to load anything.
     if (!isPlayableSoundFile(fileName)) {
         qCDebug(lcSound) << fileName << "is no regular file: nothing plays";
@@ -76,22 +125,27 @@ void SoundOutputLoader::PlaySound(const QString &named)
     QString error;
     SoundOutput *sound = output(&error);
     if (!sound)
-        throw EMCIDeviceError(cannotPlaySoundMessage(fileName, error));
+        throw EMCIDeviceError(cannotPlaySoundMessage(named, error));
     qCDebug(lcSound) << "play" << fileName;
     try {
         sound->PlaySound(fileName);
-    } catch (const Exception &e) {
+    } catch (const EMCIDeviceError &e) {
         qCDebug(lcSound) << "cannot play" << fileName << ":" << e.message();
-        throw;
+        throw EMCIDeviceError(inUsersWords(e.message()));
     }
 }
 
 void SoundOutputLoader::PrepareSound(const QString &named)
 {
+    watch(named); // anew: a file replaced by renaming is another file to watch
+    m_prepared = named;
     const QString replacement = replacementFor(named);
     const QString &fileName = replacement.isEmpty() ? named : replacement;
-    if (!isPlayableSoundFile(fileName))
+    if (!isPlayableSoundFile(fileName)) {
+        if (m_output)
+            m_output->ReleaseSound();
         return;
+    }
     QString ignored;
     if (SoundOutput *sound = output(&ignored)) {
         qCDebug(lcSound) << "made ready at START:" << fileName;
@@ -101,6 +155,9 @@ void SoundOutputLoader::PrepareSound(const QString &named)
 
 void SoundOutputLoader::ReleaseSound()
 {
+    m_prepared.clear();
+    m_settle.stop();
+    watch(QString());
     if (m_output)
         m_output->ReleaseSound();
 }

@@ -31,8 +31,8 @@ if(WIN32)
     set(LUMBO_PLATFORM_LINK_lumbo_actions PUBLIC advapi32 user32 shell32 ole32)
     # The user's settings folder (core/ProgramFiles_windows.cpp).
     set(LUMBO_PLATFORM_LINK_lumbo_core PUBLIC shell32)
-    # The count of sound devices (actions/AudioOutputProbe_windows.cpp).
-    set(LUMBO_PLATFORM_LINK_lumbo-sound-qt PRIVATE winmm)
+    # The media control interface that plays the sounds (actions/SoundPlayer_windows.cpp).
+    set(LUMBO_PLATFORM_LINK_lumbo-sound-player PRIVATE winmm)
 else()
     set(LUMBO_PLATFORM linux)
     find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
@@ -49,12 +49,15 @@ else()
     set(LUMBO_PLATFORM_FILES_lumbo_actions CommandLine_linux.cpp CommandLine_linux.h Buses_linux.cpp Buses_linux.h)
     set(LUMBO_PLATFORM_LINK_lumbo_actions PUBLIC Qt6::DBus Qt6::Gui)
 
-    # Qt's media backend here is GStreamer; its audio sinks are tuned directly.
-    # Short sounds are decoded by GStreamer into memory (its app sink) and
-    # played through a PulseAudio stream of our own (actions/HeldSound_linux.cpp).
+    # GStreamer decodes every sound file into a bounded queue (its app sink),
+    # and a stream of our own plays it: at the sound server through its client
+    # library (PipeWire speaks PulseAudio's protocol too), or through ALSA where
+    # no server is there (actions/SoundStream_linux.cpp).
     pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET GLOBAL gstreamer-1.0 gstreamer-app-1.0)
     pkg_check_modules(PULSEAUDIO REQUIRED IMPORTED_TARGET GLOBAL libpulse)
-    set(LUMBO_PLATFORM_LINK_lumbo-sound-qt PRIVATE PkgConfig::GSTREAMER PkgConfig::PULSEAUDIO)
+    pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET GLOBAL alsa)
+    set(LUMBO_PLATFORM_FILES_lumbo-sound-player SoundStream_linux.cpp SoundStream_linux.h SoundPlayer_linux.h)
+    set(LUMBO_PLATFORM_LINK_lumbo-sound-player PRIVATE PkgConfig::GSTREAMER PkgConfig::PULSEAUDIO PkgConfig::ALSA)
 
     # The attention request under Wayland speaks the xdg-activation protocol
     # on Qt's own connection to the compositor.

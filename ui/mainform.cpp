@@ -45,6 +45,8 @@ TFrmMain::TFrmMain(const MainWindowServices &services, QWidget *parent)
     connect(&m_countdown, &Countdown::failed, this, [](const QString &message) { reportException(message); });
     // A sound that fails only after the expiry's steps went on is reported like any other error.
     m_services.expiry.sound.setLateFailureHandler([](const QString &message) { reportException(message); });
+    m_services.expiry.sound.setEndHandler(
+        [this](const QString &brokeOffBecause) { m_expiry.soundEnded(brokeOffBecause); });
     m_services.expiry.notification.setActionHandler(
         [this](const QString &key, const QString &token) { notificationActionInvoked(key, token); });
     guarded([this] { FormCreate(); });

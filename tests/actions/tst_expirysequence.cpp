@@ -7,7 +7,7 @@
 #include "TestSounds.h"
 
 #include "actions/ExpirySequence.h"
-#include "actions/SoundOutput_qt.h"
+#include "actions/SoundPlayer_linux.h"
 #include "core/Exceptions.h"
 
 #include <QTemporaryDir>
@@ -137,7 +137,7 @@ void TestExpirySequence::unplayableFileEndsTheSequenceWithItsError()
     OneExpiry expiry;
     expiry.controls.tickAll();
     expiry.controls.texts[ExpiryText::SoundFile] = text;
-    QtSoundOutput sound;
+    StreamedSoundPlayer sound;
 
     // The one error that leaves the sequence, for the window's error report.
     QString error;
@@ -259,6 +259,12 @@ void TestExpirySequence::noticeTellsWhatHappened_data()
                                               << "Der Timer ist abgelaufen!|Zeit!" << showOnly;
     QTest::newRow("stopped after the next start: nothing shown again") << "withdrawn, then stopped"
                                                                        << "" << QStringList{};
+    QTest::newRow("played to its end") << "sound ended"
+                                       << "Der Timer ist abgelaufen!|Zeit!" << showOnly;
+    QTest::newRow("broke off") << "sound broke off"
+                               << "Der Timer ist abgelaufen!|Zeit!\nDer Ton brach ab: Die Verbindung zum Soundserver "
+                                  "ist abgebrochen"
+                               << showOnly;
 }
 
 void TestExpirySequence::noticeTellsWhatHappened()
@@ -289,6 +295,10 @@ void TestExpirySequence::noticeTellsWhatHappened()
         run.soundStopped();
     if (event == "sound stopped twice")
         run.soundStopped();
+    if (event == "sound ended")
+        run.soundEnded(QString());
+    if (event == "sound broke off")
+        run.soundEnded(soundReasonConnectionLost());
     if (event == "withdrawn, then stopped") {
         run.withdrawNotice();
         expiry.notification.calls.clear();

@@ -58,7 +58,7 @@ private slots:
     void hungSystemBusKeepsTheWindowAnswering();
     void startNeverWaitsForABus();
     void startedProgramsGetTheUsersEnvironment();
-    void startReadsTheSoundAheadAndHoldsNothing();
+    void startCuesTheSoundAndStopLetsGoOfIt();
     void goneSoundFilePlaysTheGongAndSaysSo();
     void noAudioOutputGivesTheSoundErrorBox();
 
@@ -345,10 +345,9 @@ void TestExpiryResilience::startedProgramsGetTheUsersEnvironment()
     QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
 }
 
-// START reads the sound file ahead, so that the expiry loads it quickly, and
-// holds nothing of it while the countdown runs; nothing is heard before the
-// expiry.
-void TestExpiryResilience::startReadsTheSoundAheadAndHoldsNothing()
+// START opens the sound file and cues it, so that the expiry only lets it go;
+// nothing is heard before the expiry, and Stop lets go of the file.
+void TestExpiryResilience::startCuesTheSoundAndStopLetsGoOfIt()
 {
     // Slow to read, so that it stays open long enough to be seen.
     const QString tone = m_services.path("slow-bereit.wav");
@@ -377,12 +376,11 @@ void TestExpiryResilience::startReadsTheSoundAheadAndHoldsNothing()
     QVERIFY2(sink.start(&error), qPrintable(error));
     QTest::mouseClick(w.BtnStart, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(isOpen(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!isOpen(), SlowReadMs + 3000);
-    QTest::qWait(1000);
-    QVERIFY2(!isOpen(), "the sound file is held while the countdown runs");
+    QTest::qWait(SlowReadMs + 1000);
     QVERIFY2(!sink.heard().audible, "something was heard before the expiry");
     QTest::mouseClick(w.BtnStart, Qt::LeftButton); // Stop
     QCOMPARE(w.BtnStart->text(), QString("Start"));
+    QTRY_VERIFY2_WITH_TIMEOUT(!isOpen(), "Stop left the sound file open", 2000);
     QVERIFY(m_reports.isEmpty());
 }
 
@@ -442,7 +440,7 @@ void TestExpiryResilience::noAudioOutputGivesTheSoundErrorBox()
         m_reports,
         QStringList{exceptionReportText(
             QStringLiteral("Die Sounddatei \"%1\" kann nicht abgespielt werden: Es ist kein Audioausgabegerät "
-                           "erreichbar (weder ein Soundserver noch eine Soundkarte)")
+                           "erreichbar (versucht: ein Soundserver, dann die Soundkarte über ALSA)")
                 .arg(tone))},
         5000);
     QCOMPARE(w.LaZeit->text(), QStringLiteral("Der Timer ist abgelaufen!"));
