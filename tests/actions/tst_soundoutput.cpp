@@ -1,20 +1,24 @@
 // The sound output against a real PulseAudio daemon: what is played is read
 // back from the daemon's pipe sink, so "it played" means it was heard.
 
+#include "ListeningSocket.h"
 #include "SinkCapture.h"
 #include "TestServices.h"
 #include "TestSounds.h"
 
-#include "actions/SoundOutput_qt.h"
+#include "actions/SoundPlayer_linux.h"
 #include "core/Exceptions.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,16 +56,21 @@ bool runPulseCommand(const QString &command, const QStringList &arguments, QStri
     return true;
 }
 
-// The held sound's connections to the sound server from this process, by
-// their index there (the media player's, from earlier tests, have other names).
-QStringList heldSoundServerClients()
+bool isPipeWire()
+{
+    return qEnvironmentVariable("LUMBO_TEST_SOUND_SERVER") == u"pipewire";
+}
+
+// This process's connections to the sound server, by what names them to the
+// server's own tools: PulseAudio's client index, PipeWire's object id.
+QStringList ourServerClients()
 {
     QString listing;
     if (!runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")}, &listing))
         return {QStringLiteral("pactl failed")};
     const QString ownProcess = QStringLiteral("application.process.id = \"%1\"")
                                    .arg(QCoreApplication::applicationPid());
-    const QString heldSound = QStringLiteral("application.name = \"Lumbo Timer\"");
+    const QString ours = QStringLiteral("application.name = \"Lumbo Timer\"");
     QStringList found;
     QString client;
     bool own = false;
@@ -74,17 +83,44 @@ QStringList heldSoundServerClients()
         const QString entry = line.trimmed();
         if (entry.startsWith(u"Client #")) {
             take();
-            client = entry.mid(8);
+            client = isPipeWire() ? QString() : entry.mid(8);
             own = named = false;
+        } else if (isPipeWire() && entry.startsWith(u"object.id = ")) {
+            client = entry.section(u'"', 1, 1);
         } else if (entry == ownProcess) {
             own = true;
-        } else if (entry == heldSound) {
+        } else if (entry == ours) {
             named = true;
         }
     }
     take();
     return found;
 }
+
+// Throws connections out of the server, as a restart of the server or its
+// policy would: PulseAudio through its command interface, PipeWire through pw-cli.
+class ServerClientEjector {
+public:
+    ServerClientEjector()
+    {
+        if (!isPipeWire())
+            runPulseCommand(QStringLiteral("pactl"),
+                            {QStringLiteral("load-module"), QStringLiteral("module-cli-protocol-unix")}, &m_module);
+    }
+    ~ServerClientEjector()
+    {
+        if (!m_module.isEmpty())
+            runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module.trimmed()});
+    }
+    bool throwOut(const QString &client) const
+    {
+        return isPipeWire() ? runPulseCommand(QStringLiteral("pw-cli"), {QStringLiteral("destroy"), client})
+                            : runPulseCommand(QStringLiteral("pacmd"), {QStringLiteral("kill-client"), client});
+    }
+
+private:
+    QString m_module;
+};
 
 } // namespace
 
@@ -106,7 +142,15 @@ private slots:
     void slowFilePlaysOnceLoaded();
     void slowFileStoppedWhileLoadingStaysSilent();
     void slowFileThatFailsIsReportedOnce();
-    void stuckSoundThreadIsReplaced();
+
+    void cuedSoundIsOnTheTickAndWholeUnderLoad_data();
+    void cuedSoundIsOnTheTickAndWholeUnderLoad();
+    void followsTheDefaultOutputChangedAfterStart();
+    void wakesASuspendedOutput();
+    void serverLostWhilePlayingIsReported();
+    void serverThatNeverAnswersIsNoOutputWithinTheBound();
+    void withoutASoundServer_data();
+    void withoutASoundServer();
 
     void preparedFilePlaysAsItIsWhenDue_data();
     void preparedFilePlaysAsItIsWhenDue();
@@ -165,10 +209,10 @@ void TestSoundOutput::skipsWhatIsNotARegularFile_data()
 void TestSoundOutput::skipsWhatIsNotARegularFile()
 {
     QFETCH(QString, name);
-    QtSoundOutput sound;
+    StreamedSoundPlayer sound;
     QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(name));
-    // Nothing was opened: not even the player exists.
-    QVERIFY(!sound.hasPlayer());
+    // Nothing was opened.
+    QVERIFY(!sound.hasStream());
 }
 
 // ---- real playback ----------------------------------------------------------
@@ -178,18 +222,13 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<double>("frequencyHz");
     QTest::addColumn<double>("lengthSeconds");
-    // Sounds up to this size, decoded, are held in memory; longer ones are
-    // read by the media player as they play.
-    QTest::addColumn<qint64>("maxHeldBytes");
-    const qint64 held = QtSoundOutput::DefaultMaxHeldBytes;
-    const qint64 tooLong = 16 * 1024;
 
-    QTest::newRow("WAV 440 Hz") << QStringLiteral("a.wav") << 440.0 << 1.0 << held;
-    QTest::newRow("MP3 660 Hz") << QStringLiteral("b.mp3") << 660.0 << 1.0 << held;
-    QTest::newRow("WMA 330 Hz") << QStringLiteral("c.wma") << 330.0 << 1.0 << held;
-    QTest::newRow("Ogg Vorbis 550 Hz") << QStringLiteral("d.ogg") << 550.0 << 1.0 << held;
-    QTest::newRow("WAV too long to hold") << QStringLiteral("e.wav") << 440.0 << 1.0 << tooLong;
-    QTest::newRow("MP3 too long to hold") << QStringLiteral("f.mp3") << 660.0 << 1.0 << tooLong;
+    QTest::newRow("WAV 440 Hz") << QStringLiteral("a.wav") << 440.0 << 1.0;
+    QTest::newRow("MP3 660 Hz") << QStringLiteral("b.mp3") << 660.0 << 1.0;
+    QTest::newRow("WMA 330 Hz") << QStringLiteral("c.wma") << 330.0 << 1.0;
+    QTest::newRow("Ogg Vorbis 550 Hz") << QStringLiteral("d.ogg") << 550.0 << 1.0;
+    // Longer than the queue between the decoder and the output.
+    QTest::newRow("WAV 5 s") << QStringLiteral("e.wav") << 440.0 << 5.0;
 }
 
 void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
@@ -198,7 +237,6 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
     QFETCH(QString, fileName);
     QFETCH(double, frequencyHz);
     QFETCH(double, lengthSeconds);
-    QFETCH(qint64, maxHeldBytes);
 
     const QString file = path(fileName);
     if (file.endsWith(u".wav")) {
@@ -211,12 +249,12 @@ void TestSoundOutput::playsSoFarAsTheSinkHearsIt()
     SinkCapture sink;
     QString error;
     QVERIFY2(sink.start(&error), qPrintable(error));
-    QtSoundOutput sound(QtSoundOutput::DefaultOpenTimeoutMs, {}, qsizetype(maxHeldBytes));
-    QVERIFY(!sound.hasPlayer()); // made on the first sound, not before
+    StreamedSoundPlayer sound;
+    QVERIFY(!sound.hasStream()); // made on the first sound, not before
 
     sound.PlaySound(file);
     const auto returned = Clock::now();
-    QVERIFY(sound.hasPlayer());
+    QVERIFY(sound.hasStream());
     waitFor(std::chrono::milliseconds(int(lengthSeconds * 1000)) + 800ms);
 
     const SinkCapture::Heard heard = sink.heard();
@@ -239,7 +277,7 @@ void TestSoundOutput::playsTheShippedGong()
 
     SinkCapture sink;
     QVERIFY(sink.start());
-    QtSoundOutput sound;
+    StreamedSoundPlayer sound;
     sound.PlaySound(gong);
     waitFor(4000ms);
     const SinkCapture::Heard heard = sink.heard();
@@ -302,7 +340,7 @@ void TestSoundOutput::refusesWhatItCannotPlay()
 
     SinkCapture sink;
     QVERIFY(sink.start());
-    QtSoundOutput sound;
+    StreamedSoundPlayer sound;
     QString message;
     try {
         sound.PlaySound(name);
@@ -338,7 +376,7 @@ void TestSoundOutput::slowFilePlaysOnceLoaded()
     QVERIFY(TestSounds::writeToneWav(file, 550, 1.0));
     SinkCapture sink;
     QVERIFY(sink.start());
-    QtSoundOutput sound(500);
+    StreamedSoundPlayer sound(500);
     int lateFailures = 0;
     sound.setLateFailureHandler([&](const QString &) { ++lateFailures; });
 
@@ -370,7 +408,7 @@ void TestSoundOutput::slowFileStoppedWhileLoadingStaysSilent()
     QVERIFY(TestSounds::writeToneWav(file, 440, 1.0));
     SinkCapture sink;
     QVERIFY(sink.start());
-    QtSoundOutput sound(300);
+    StreamedSoundPlayer sound(300);
     sound.PlaySound(file);
     QVERIFY(sound.isStillLoading());
     sound.StopSound(); // a right click on the window while it loads
@@ -387,7 +425,7 @@ void TestSoundOutput::slowFileThatFailsIsReportedOnce()
         QSKIP("run by ctest, which preloads the slow-read library");
     const QString file = path(QStringLiteral("slow-text.wav"));
     QVERIFY(TestSounds::writeFile(file, "This is a plain text file, not a sound.\n"));
-    QtSoundOutput sound(300);
+    StreamedSoundPlayer sound(300);
     QStringList late;
     sound.setLateFailureHandler([&](const QString &message) { late << message; });
     QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(file));
@@ -402,6 +440,271 @@ void TestSoundOutput::slowFileThatFailsIsReportedOnce()
     QCOMPARE(match.captured(1), file);
     QVERIFY(!sound.isStillLoading());
     QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound());
+}
+
+// ---- on the tick, from the cue ----------------------------------------------
+
+// Keeps both cores busy for as long as it lives, as a build or a video call does.
+class CpuHog {
+public:
+    CpuHog()
+    {
+        for (int i = 0; i < 2; ++i) {
+            auto *spinner = new QProcess;
+            spinner->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            m_spinners.emplace_back(spinner);
+        }
+    }
+    ~CpuHog()
+    {
+        for (const auto &spinner : m_spinners) {
+            spinner->kill();
+            spinner->waitForFinished(3000);
+        }
+    }
+    bool isRunning() const
+    {
+        return std::all_of(m_spinners.begin(), m_spinners.end(),
+                           [](const auto &spinner) { return spinner->waitForStarted(3000); });
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_spinners;
+};
+
+void TestSoundOutput::cuedSoundIsOnTheTickAndWholeUnderLoad_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<double>("lengthSeconds");
+    QTest::addColumn<double>("listenSeconds");
+    // Ten minutes: far longer than anything the program holds.
+    QTest::newRow("10-minute WAV") << QStringLiteral("lang.wav") << 600.0 << 6.0;
+    QTest::newRow("6-second MP3, whole") << QStringLiteral("mittel.mp3") << 6.0 << 6.0;
+}
+
+void TestSoundOutput::cuedSoundIsOnTheTickAndWholeUnderLoad()
+{
+    requireTestServices(TestService::AudioSink);
+    QFETCH(QString, fileName);
+    QFETCH(double, lengthSeconds);
+    QFETCH(double, listenSeconds);
+    const QString file = path(fileName);
+    if (file.endsWith(u".wav")) {
+        QVERIFY(TestSounds::writeToneWav(file, 440, lengthSeconds, 8000));
+    } else {
+        const QString error = TestSounds::encodeTone(file, 440, lengthSeconds);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    StreamedSoundPlayer sound;
+    QStringList ends;
+    sound.setEndHandler([&](const QString &reason) { ends << reason; });
+    sound.PrepareSound(file);
+    waitFor(1500ms);
+
+    CpuHog hog;
+    QVERIFY2(hog.isRunning(), "harness: the load did not start");
+    waitFor(300ms);
+    const auto due = Clock::now();
+    sound.PlaySound(file);
+    waitFor(std::chrono::milliseconds(int(listenSeconds * 1000)));
+    if (lengthSeconds > listenSeconds)
+        sound.StopSound();
+    waitFor(800ms); // what was on its way through the sink
+    sound.StopSound();
+
+    const SinkCapture::Heard heard = sink.heard(due);
+    QVERIFY2(heard.audible, "nothing reached the sink");
+    const double late = seconds(heard.firstAudible - due);
+    QVERIFY2(late < 0.2, qPrintable(QStringLiteral("heard %1 s after it was due").arg(late)));
+    QVERIFY2(heard.longestGapSeconds < 0.03, qPrintable(QStringLiteral("a gap of %1 s").arg(heard.longestGapSeconds)));
+    QVERIFY2(qAbs(heard.audibleSeconds - listenSeconds) < 0.3, qPrintable(QString::number(heard.audibleSeconds)));
+    QVERIFY2(qAbs(heard.frequencyHz - 440) < 440 * 0.05, qPrintable(QString::number(heard.frequencyHz)));
+    // A sound heard whole says so; one stopped says nothing.
+    QCOMPARE(ends, lengthSeconds <= listenSeconds ? QStringList{QString()} : QStringList());
+}
+
+// No device named: the sound goes where the user's sound is when it is due.
+void TestSoundOutput::followsTheDefaultOutputChangedAfterStart()
+{
+    requireTestServices(TestService::AudioSink);
+    if (qEnvironmentVariable("LUMBO_TEST_SINK_FORMAT") != u"s16le:44100:2")
+        QSKIP("the second sink is made in the first one's format");
+    const QString secondFifo = path(QStringLiteral("zweiter.fifo"));
+    QString module;
+    QVERIFY(runPulseCommand(QStringLiteral("pactl"),
+                            {QStringLiteral("load-module"), QStringLiteral("module-pipe-sink"),
+                             QStringLiteral("sink_name=lumbo_second_sink"), QStringLiteral("file=") + secondFifo,
+                             QStringLiteral("format=s16le"), QStringLiteral("rate=44100"), QStringLiteral("channels=2"),
+                             QStringLiteral("use_system_clock_for_timing=yes")},
+                            &module));
+    const QByteArray firstFifo = qgetenv("LUMBO_TEST_SINK_FIFO");
+    const QByteArray namedSink = qgetenv("PULSE_SINK");
+    qunsetenv("PULSE_SINK"); // as on a desktop: no sink named
+    auto restore = qScopeGuard([&] {
+        qputenv("LUMBO_TEST_SINK_FIFO", firstFifo);
+        qputenv("PULSE_SINK", namedSink);
+        runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QString::fromUtf8(namedSink)});
+        runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module.trimmed()});
+    });
+    SinkCapture first;
+    QVERIFY(first.start());
+    qputenv("LUMBO_TEST_SINK_FIFO", QFile::encodeName(secondFifo));
+    SinkCapture second;
+    QString error;
+    QVERIFY2(second.start(&error), qPrintable(error));
+
+    StreamedSoundPlayer sound;
+    sound.PrepareSound(tone(550, 0.8));
+    waitFor(500ms);
+    QVERIFY(runPulseCommand(QStringLiteral("pactl"),
+                            {QStringLiteral("set-default-sink"), QStringLiteral("lumbo_second_sink")}));
+    waitFor(500ms);
+    const auto due = Clock::now();
+    sound.PlaySound(tone(550, 0.8));
+    waitFor(1500ms);
+    QVERIFY2(second.heard(due).audible, "not heard on the new default output");
+    QVERIFY2(!first.heard(due).audible, "heard on the old output");
+}
+
+// A sink suspended by hand (pactl suspend-sink) does not wake for a stream
+// by itself on PulseAudio: the alarm wakes it.
+void TestSoundOutput::wakesASuspendedOutput()
+{
+    requireTestServices(TestService::AudioSink);
+    const QString sinkName = qEnvironmentVariable("PULSE_SINK", QStringLiteral("lumbo_test_sink"));
+    QVERIFY(runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), sinkName, QStringLiteral("1")}));
+    auto resume = qScopeGuard([&] {
+        runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), sinkName, QStringLiteral("0")});
+    });
+    StreamedSoundPlayer sound;
+    QStringList ends;
+    sound.setEndHandler([&](const QString &reason) { ends << reason; });
+    sound.PrepareSound(tone(440, 0.6));
+    waitFor(500ms);
+    SinkCapture sink;
+    QVERIFY(sink.start());
+    const auto due = Clock::now();
+    QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(tone(440, 0.6)));
+    QTRY_VERIFY_WITH_TIMEOUT(sink.heard(due).audible, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(ends, QStringList{QString()}, 3000);
+}
+
+// The server lets go of the program while the alarm sounds: the program
+// learns of it and says so (the notification then says "Der Ton brach ab").
+void TestSoundOutput::serverLostWhilePlayingIsReported()
+{
+    requireTestServices(TestService::AudioSink);
+    const ServerClientEjector ejector;
+    StreamedSoundPlayer sound;
+    QStringList ends;
+    sound.setEndHandler([&](const QString &reason) { ends << reason; });
+    sound.PlaySound(tone(440, 5.0));
+    waitFor(500ms);
+    const QStringList clients = ourServerClients();
+    QVERIFY2(!clients.isEmpty(), "harness: the program's connection is not in the server's list");
+    for (const QString &client : clients)
+        QVERIFY2(ejector.throwOut(client), "harness: the client was not thrown out");
+    QTRY_COMPARE_WITH_TIMEOUT(ends, QStringList{soundReasonConnectionLost()}, 2000);
+    QVERIFY(!sound.hasStream());
+}
+
+// A server that takes the connection and never answers: at the expiry the
+// user learns that no output was reached, within the bounded wait.
+void TestSoundOutput::serverThatNeverAnswersIsNoOutputWithinTheBound()
+{
+    const QString socketPath = path(QStringLiteral("stummer-server"));
+    ListeningSocket silent(socketPath);
+    QVERIFY2(silent.isListening(), "harness: no listening socket");
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socketPath));
+    auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+    const QString file = tone(440, 0.5);
+    StreamedSoundPlayer sound;
+    sound.PrepareSound(file); // START: the cue waits for the server, the window does not
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    try {
+        sound.PlaySound(file);
+    } catch (const EMCIDeviceError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message, cannotPlaySoundMessage(file, soundReasonServerSilent()));
+    QVERIFY2(clock.elapsed() < StreamedSoundPlayer::DefaultOpenTimeoutMs + 300,
+             qPrintable(QString::number(clock.elapsed())));
+}
+
+// Without a sound server (nothing at its address), ALSA's default device plays;
+// without that too, the user learns what was tried.
+void TestSoundOutput::withoutASoundServer_data()
+{
+    QTest::addColumn<QByteArray>("defaultDevice"); // ALSA's configuration of its default device
+    QTest::addColumn<bool>("heard");
+    // A file device stands in for a sound card: it writes what it is given.
+    QTest::newRow("ALSA device") << QByteArray("type file\nslave { pcm { type null } }\nfile \"%1\"\nformat raw")
+                                 << true;
+    QTest::newRow("no ALSA device either") << QByteArray("type hw\ncard 97") << false;
+}
+
+void TestSoundOutput::withoutASoundServer()
+{
+    QFETCH(QByteArray, defaultDevice);
+    QFETCH(bool, heard);
+    const QString recording = path(QStringLiteral("alsa-%1.raw").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+    const QString configuration = path(
+        QStringLiteral("asound-%1.conf").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+    QVERIFY(TestSounds::writeFile(
+        configuration, "pcm.!default {\n" + defaultDevice.replace("%1", QFile::encodeName(recording)) + "\n}\n"));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const QByteArray alsaConfiguration = qgetenv("ALSA_CONFIG_PATH");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(path(QStringLiteral("kein-server"))));
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(configuration));
+    auto restore = qScopeGuard([&] {
+        qputenv("PULSE_SERVER", server);
+        if (alsaConfiguration.isNull())
+            qunsetenv("ALSA_CONFIG_PATH");
+        else
+            qputenv("ALSA_CONFIG_PATH", alsaConfiguration);
+    });
+
+    const QString file = tone(440, 0.6);
+    StreamedSoundPlayer sound;
+    QStringList ends;
+    sound.setEndHandler([&](const QString &reason) { ends << reason; });
+    sound.PrepareSound(file);
+    waitFor(300ms);
+    QString message;
+    try {
+        sound.PlaySound(file);
+    } catch (const EMCIDeviceError &e) {
+        message = e.message();
+    }
+    if (!heard) {
+        QCOMPARE(message, cannotPlaySoundMessage(file, soundReasonNoOutput()));
+        return;
+    }
+    QCOMPARE(message, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(ends, QStringList{QString()}, 3000);
+    // 16-bit stereo at 48 kHz: the whole tone, at its pitch.
+    QFile played(recording);
+    QVERIFY(played.open(QIODevice::ReadOnly));
+    const QByteArray bytes = played.readAll();
+    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
+    const qsizetype frames = bytes.size() / 4;
+    int crossings = 0;
+    qint16 peak = 0;
+    for (qsizetype i = 1; i < frames; ++i) {
+        peak = std::max(peak, qint16(std::abs(samples[2 * i])));
+        if ((samples[2 * i - 2] < 0) != (samples[2 * i] < 0))
+            ++crossings;
+    }
+    const double lengthSeconds = double(frames) / 48000;
+    QVERIFY2(lengthSeconds > 0.55 && lengthSeconds < 1.2, qPrintable(QString::number(lengthSeconds)));
+    QVERIFY(peak > 3000);
+    const double hz = crossings / 2.0 / 0.6;
+    QVERIFY2(qAbs(hz - 440) < 440 * 0.05, qPrintable(QString::number(hz)));
 }
 
 // ---- prepared at START, played at expiry ------------------------------------
@@ -441,7 +744,7 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
         const QString copy = path(QStringLiteral("unprepared.wav"));
         QVERIFY(TestSounds::writeFile(copy, text));
         try {
-            QtSoundOutput().PlaySound(copy);
+            StreamedSoundPlayer().PlaySound(copy);
         } catch (const EMCIDeviceError &e) {
             unprepared = QString(e.message()).replace(copy, file);
         }
@@ -450,7 +753,7 @@ void TestSoundOutput::preparedFilePlaysAsItIsWhenDue()
 
     SinkCapture sink;
     QVERIFY(sink.start());
-    QtSoundOutput sound;
+    StreamedSoundPlayer sound;
     int lateFailures = 0;
     sound.setLateFailureHandler([&](const QString &) { ++lateFailures; });
     QVERIFY_THROWS_NO_EXCEPTION(sound.PrepareSound(file));
@@ -510,26 +813,20 @@ void TestSoundOutput::soundServerLostSinceStartIsReachedAnew()
     SinkCapture sink;
     QString error;
     QVERIFY2(sink.start(&error), qPrintable(error));
-    // Throwing a client out takes the server's command interface.
-    QString module;
-    QVERIFY(runPulseCommand(QStringLiteral("pactl"),
-                            {QStringLiteral("load-module"), QStringLiteral("module-cli-protocol-unix")}, &module));
-    const auto unload = qScopeGuard([&] {
-        runPulseCommand(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module.trimmed()});
-    });
-    QtSoundOutput sound;
+    const ServerClientEjector ejector;
+    StreamedSoundPlayer sound;
     sound.PrepareSound(file);
     QStringList clients;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            clients = heldSoundServerClients();
+            clients = ourServerClients();
             return !clients.isEmpty();
         },
         10000));
     for (const QString &client : std::as_const(clients))
-        QVERIFY2(runPulseCommand(QStringLiteral("pacmd"), {QStringLiteral("kill-client"), client}), qPrintable(client));
-    QVERIFY2(QTest::qWaitFor([&] { return heldSoundServerClients().isEmpty(); }, 10000),
-             qPrintable(heldSoundServerClients().join(u' ')));
+        QVERIFY2(ejector.throwOut(client), qPrintable("harness: not thrown out: " + client));
+    QVERIFY2(QTest::qWaitFor([&] { return ourServerClients().isEmpty(); }, 10000),
+             qPrintable(ourServerClients().join(u' ')));
     waitFor(300ms);
     QVERIFY(!sink.heard().audible); // cued, not played
 
@@ -538,57 +835,6 @@ void TestSoundOutput::soundServerLostSinceStartIsReachedAnew()
     waitFor(1000ms);
     const SinkCapture::Heard heard = sink.heard();
     QVERIFY2(qAbs(heard.audibleSeconds - 0.6) < 0.15, qPrintable(QString::number(heard.audibleSeconds)));
-}
-
-// ---- a media stack that never comes back ------------------------------------
-
-// The first file given to the player holds its thread as a deadlock in the
-// media stack would; the sound comes from a fresh thread all the same, and so
-// does the next one. The held thread, let go at the end, stays silent.
-void TestSoundOutput::stuckSoundThreadIsReplaced()
-{
-    requireTestServices(TestService::AudioSink);
-    struct Held {
-        QSemaphore release;
-        std::atomic<int> loads{0};
-    };
-    // Shared with the held thread, which may outlive this function.
-    auto held = std::make_shared<Held>();
-    auto letGo = qScopeGuard([held] { held->release.release(); });
-    const QString first = tone(440, 0.6), second = tone(660, 0.6);
-    SinkCapture sink;
-    QVERIFY(sink.start());
-    QtSoundOutput sound(500, [held] {
-        if (held->loads++ == 0)
-            held->release.acquire();
-    });
-    int lateFailures = 0;
-    sound.setLateFailureHandler([&](const QString &) { ++lateFailures; });
-
-    // Each sound is heard, from the one thread that replaced the held one.
-    const auto isHeard = [&](const QString &file, double hz) {
-        const auto called = Clock::now();
-        QVERIFY_THROWS_NO_EXCEPTION(sound.PlaySound(file));
-        QCOMPARE(sound.replacedThreads(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.heard(called).audible, 3000);
-        waitFor(1000ms);
-        QVERIFY2(qAbs(sink.heard(called).frequencyHz - hz) < hz * 0.05,
-                 qPrintable(QString::number(sink.heard(called).frequencyHz)));
-    };
-    isHeard(first, 440);
-    if (QTest::currentTestFailed())
-        return;
-    isHeard(second, 660);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(held->loads.load(), 3);
-
-    letGo.dismiss();
-    const auto released = Clock::now();
-    held->release.release();
-    waitFor(1500ms);
-    QVERIFY2(!sink.heard(released).audible, "the thread given up played once it came back");
-    QCOMPARE(lateFailures, 0);
 }
 
 // ---- stopping ---------------------------------------------------------------
@@ -607,7 +853,7 @@ void TestSoundOutput::stops()
 
     SinkCapture sink;
     QVERIFY(sink.start());
-    auto sound = std::make_unique<QtSoundOutput>();
+    auto sound = std::make_unique<StreamedSoundPlayer>();
     sound->PlaySound(tone(440, 3.0));
     waitFor(700ms);
     if (byDestruction)
@@ -626,7 +872,7 @@ void TestSoundOutput::stops()
 void TestSoundOutput::stopIsHarmlessInEveryState()
 {
     requireTestServices(TestService::AudioSink);
-    QtSoundOutput sound;
+    StreamedSoundPlayer sound;
     QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound()); // no player yet
     sound.PlaySound(tone(440, 0.3));
     QVERIFY_THROWS_NO_EXCEPTION(sound.StopSound()); // playing
@@ -669,7 +915,7 @@ void TestSoundOutput::secondSoundReplacesTheFirst()
 
     SinkCapture sink;
     QVERIFY(sink.start());
-    QtSoundOutput sound;
+    StreamedSoundPlayer sound;
     sound.PlaySound(tone(firstHz, firstLength));
     waitFor(600ms);
     const auto beforeSecond = Clock::now();
@@ -693,7 +939,7 @@ void TestSoundOutput::skippedNameLeavesThePlayingSoundAlone()
     requireTestServices(TestService::AudioSink);
     SinkCapture sink;
     QVERIFY(sink.start());
-    QtSoundOutput sound;
+    StreamedSoundPlayer sound;
     sound.PlaySound(tone(440, 1.5));
     waitFor(400ms);
     sound.PlaySound(path(QStringLiteral("missing.wav")));

@@ -137,6 +137,9 @@ SinkCapture::Heard SinkCapture::heard(std::optional<Clock::time_point> from, std
     result.firstAudible = timeOf(first);
     result.lastAudible = timeOf(last);
     result.audibleSeconds = double(last - first + 1) / m_rate;
+    for (size_t i = 1; i < loudWindows.size(); ++i)
+        result.longestGapSeconds = std::max(result.longestGapSeconds,
+                                            double(loudWindows[i] - loudWindows[i - 1] - window) / m_rate);
     // Zero crossings with a little hysteresis, so noise near zero does not
     // count; only in loud windows, so that a gap does not lower the pitch.
     const double hysteresis = loud / 2;

@@ -42,6 +42,7 @@ public:
         double audibleSeconds = 0;      // from the first to the last loud window
         double frequencyHz = 0;         // from the zero crossings in the loud windows
         double peak = 0;                // 0..1
+        double longestGapSeconds = 0;   // the longest quiet stretch between the first and the last
     };
     // Analyses what was recorded between from and to (the whole recording by
     // default). A 10 ms window counts as loud when its RMS exceeds threshold
