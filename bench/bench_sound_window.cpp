@@ -2,17 +2,23 @@
 // program with its real main window on a private Xvfb, the real sound module,
 // a one-second countdown started with START; measured from the expiring tick
 // to the first loud sample at the test PulseAudio's pipe sink.
-//   sound-latency-window          median over fresh processes
+//   sound-latency-window          median over fresh processes, the gong
+//   sound-latency-window-long     the same for a 10-minute file
 //   idle-wakeups-sound-ready      wakeups of all threads per second while a
 //                                 countdown runs with the sound made ready at
 //                                 START (from its 2nd to its 8th second)
 //   idle-wakeups-no-sound         the same without "Sound abspielen" (the floor)
+//   rss-counting-sound            resident memory at the 8th second of that
+//                                 countdown, the gong cued
+//   rss-counting-long-sound       the same with the 10-minute file cued
+//   rss-counting-no-sound         the same without a sound (the floor)
 // Runs under scripts/with-test-services.
 
 #include "BenchSupport.h"
 #include "StandInServices.h"
 #include "TemporaryOptionsFile.h"
 #include "SinkCapture.h"
+#include "TestSounds.h"
 
 #include "actions/ProgramStart.h"
 #include "actions/Shutdown.h"
@@ -33,6 +39,8 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <unistd.h>
+#include <utility>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,9 +69,11 @@ void waitMs(int ms)
 }
 
 // One run in this process: prints the latency in ms (or, with idle, the
-// wakeups per second while the countdown runs), or fails.
-int oneRun(int argc, char **argv, bool idle, bool withSound)
+// wakeups per second while the countdown runs and the resident memory at its
+// end), or fails. An empty sound file: no sound ticked.
+int oneRun(int argc, char **argv, bool idle, const QString &soundFile)
 {
+    const bool withSound = !soundFile.isEmpty();
     prepareDisplayConnection(); // as the program does
     QApplication app(argc, argv);
     forgetDisplayConnectionSettings();
@@ -78,9 +88,8 @@ int oneRun(int argc, char **argv, bool idle, bool withSound)
     const TemporaryOptionsFile options;
     if (!options.write(QByteArray(idle ? "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=10\r\n"
                                        : "[Options]\r\nStunden=0\r\nMinuten=0\r\nSekunden=1\r\n")
-                       + (withSound ? "isSound=1\r\n" : "isSound=0\r\n")
-                       + "SoundFile=" LUMBO_GONG_WAV
-                         "\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\nisTextAusgeben=0\r\n"))
+                       + (withSound ? "isSound=1\r\n" : "isSound=0\r\n") + "SoundFile=" + soundFile.toUtf8()
+                       + "\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\nisTextAusgeben=0\r\n"))
         return 1;
 
     SoundOutputLoader sound(QStringLiteral(LUMBO_SOUND_MODULE));
@@ -104,7 +113,9 @@ int oneRun(int argc, char **argv, bool idle, bool withSound)
         const Usage before = processUsage();
         waitMs(6000);
         const Usage used = processUsage() - before;
-        std::printf("%.2f\n", used.wakeups / 6.0);
+        Memory memory;
+        readMemory(::getpid(), memory);
+        std::printf("%.2f %.1f\n", used.wakeups / 6.0, memory.rssMB);
         return 0;
     }
     waited.restart();
@@ -129,12 +140,11 @@ int oneRun(int argc, char **argv, bool idle, bool withSound)
 
 int main(int argc, char **argv)
 {
+    const QString fileArgument = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (argc > 1 && std::string(argv[1]) == "--one-run")
-        return oneRun(argc, argv, false, true);
+        return oneRun(argc, argv, false, fileArgument);
     if (argc > 1 && std::string(argv[1]) == "--idle-run")
-        return oneRun(argc, argv, true, true);
-    if (argc > 1 && std::string(argv[1]) == "--idle-run-no-sound")
-        return oneRun(argc, argv, true, false);
+        return oneRun(argc, argv, true, fileArgument == u"-" ? QString() : fileArgument);
     if (const QString why = SinkCapture::unavailableReason(); !why.isEmpty()) {
         std::fprintf(stderr, "bench-sound-window: %s\n", qPrintable(why));
         return 0;
@@ -145,35 +155,49 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir runtime;
-    const std::vector<std::string> environment = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
-                                                  "XDG_RUNTIME_DIR=" + runtime.path().toStdString()};
-    std::vector<double> latencies;
-    for (int run = 0; run < 7; ++run) {
-        Child child;
-        if (!child.start({argv[0], "--one-run"}, environment))
-            continue;
-        std::string line;
-        if (child.readLine(line, std::chrono::seconds(30)) && !line.empty())
-            latencies.push_back(std::atof(line.c_str()));
-        child.stop();
-    }
-    if (latencies.size() < 5) {
-        std::fprintf(stderr, "bench-sound-window: the sound did not always reach the sink\n");
+    const std::string longSound = runtime.filePath(QStringLiteral("zehn-minuten.wav")).toStdString();
+    if (!TestSounds::writeToneWav(QString::fromStdString(longSound), 440, 600)) {
+        std::fprintf(stderr, "bench-sound-window: cannot write the long sound\n");
         return 1;
     }
-    std::printf("sound-latency-window: %.0f ms\n", median(latencies));
+    const std::vector<std::string> environment = {"DISPLAY=" + xvfb.display(), "QT_QPA_PLATFORM=xcb",
+                                                  "XDG_RUNTIME_DIR=" + runtime.path().toStdString()};
+    for (const auto &[name, file] : {std::pair<std::string, std::string>{"", LUMBO_GONG_WAV}, {"-long", longSound}}) {
+        std::vector<double> latencies;
+        for (int run = 0; run < 7; ++run) {
+            Child child;
+            if (!child.start({argv[0], "--one-run", file}, environment))
+                continue;
+            std::string line;
+            if (child.readLine(line, std::chrono::seconds(30)) && !line.empty())
+                latencies.push_back(std::atof(line.c_str()));
+            child.stop();
+        }
+        if (latencies.size() < 5) {
+            std::fprintf(stderr, "bench-sound-window: the sound did not always reach the sink\n");
+            return 1;
+        }
+        std::printf("sound-latency-window%s: %.0f ms\n", name.c_str(), median(latencies));
+    }
 
-    for (const char *mode : {"--idle-run", "--idle-run-no-sound"}) {
+    struct IdleRun {
+        std::string file, wakeupsName, rssName;
+    };
+    for (const IdleRun &run : {IdleRun{LUMBO_GONG_WAV, "idle-wakeups-sound-ready", "rss-counting-sound"},
+                               IdleRun{longSound, "", "rss-counting-long-sound"},
+                               IdleRun{"-", "idle-wakeups-no-sound", "rss-counting-no-sound"}}) {
         Child child;
         std::string line;
-        if (!child.start({argv[0], mode}, environment) || !child.readLine(line, std::chrono::seconds(60))
-            || line.empty()) {
+        if (!child.start({argv[0], "--idle-run", run.file}, environment)
+            || !child.readLine(line, std::chrono::seconds(60)) || line.empty()) {
             std::fprintf(stderr, "bench-sound-window: the idle countdown did not run\n");
             return 1;
         }
-        std::printf("%s: %.2f /s\n",
-                    std::string(mode) == "--idle-run" ? "idle-wakeups-sound-ready" : "idle-wakeups-no-sound",
-                    std::atof(line.c_str()));
+        double wakeups = 0, rssMB = 0;
+        std::sscanf(line.c_str(), "%lf %lf", &wakeups, &rssMB);
+        if (!run.wakeupsName.empty())
+            std::printf("%s: %.2f /s\n", run.wakeupsName.c_str(), wakeups);
+        std::printf("%s: %.1f MB\n", run.rssName.c_str(), rssMB);
     }
     return 0;
 }
