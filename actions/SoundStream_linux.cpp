@@ -134,7 +134,8 @@ struct SoundStream::Core : std::enable_shared_from_this<Core> {
 // ---- the decoder --------------------------------------------------------------
 
 // Runs on GStreamer's threads: every message is dropped at once (a bus that
-// nobody reads would keep them all); an error ends the sound.
+// nobody reads would keep them all); an error ends the sound. A handler that
+// drops a message unrefs it: each message holds a reference to the decoder.
 static GstBusSyncReply onDecoderMessage(GstBus *, GstMessage *message, gpointer corePointer)
 {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
@@ -147,6 +148,7 @@ static GstBusSyncReply onDecoderMessage(GstBus *, GstMessage *message, gpointer 
         if (error)
             g_error_free(error);
     }
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -159,6 +159,7 @@ private slots:
     void stops_data();
     void stops();
     void stopIsHarmlessInEveryState();
+    void aDayOfExpiriesLeavesNothingOpen();
 
     void secondSoundReplacesTheFirst_data();
     void secondSoundReplacesTheFirst();
@@ -889,6 +890,35 @@ void TestSoundOutput::stopIsHarmlessInEveryState()
     sound.PlaySound(tone(440, 0.3));
     waitFor(800ms);
     QVERIFY(sink.heard().audible);
+}
+
+// Each START opens a decoder and a stream, each Stop closes them: after many
+// expiries the process holds no more files, sockets or threads than after one.
+void TestSoundOutput::aDayOfExpiriesLeavesNothingOpen()
+{
+    requireTestServices(TestService::AudioSink);
+    const auto openFiles = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size(); };
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const QString file = tone(440, 0.2);
+    StreamedSoundPlayer sound;
+    const auto cycle = [&] {
+        sound.PrepareSound(file);
+        waitFor(100ms);
+        sound.PlaySound(file);
+        waitFor(50ms);
+        sound.StopSound();
+    };
+    cycle(); // the libraries' own, once
+    waitFor(300ms);
+    const qsizetype filesAfterOne = openFiles();
+    const qsizetype threadsAfterOne = threads();
+    for (int expiry = 0; expiry < 20; ++expiry)
+        cycle();
+    waitFor(300ms);
+    QCOMPARE(openFiles(), filesAfterOne);
+    QCOMPARE(threads(), threadsAfterOne);
 }
 
 // ---- one sound at a time ----------------------------------------------------
