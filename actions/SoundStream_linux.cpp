@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSound)
 
@@ -152,20 +153,69 @@ static GstBusSyncReply onDecoderMessage(GstBus *, GstMessage *message, gpointer 
     return GST_BUS_DROP;
 }
 
+// Joins decodebin's first audio output to the converter.
+static void onDecodedPad(GstElement *, GstPad *pad, gpointer convert)
+{
+    GstPad *input = gst_element_get_static_pad(GST_ELEMENT(convert), "sink");
+    if (!gst_pad_is_linked(input))
+        gst_pad_link(pad, input);
+    gst_object_unref(input);
+}
+
+// Decoders stopped are kept for the next sounds: each new GStreamer pipeline
+// leaves a little of its set-up behind for good (about 0.1 MB per 1000), one
+// used again nothing. Two: a cue may be made while the last sound still plays.
+// Touched on the streams' owner thread only.
+static std::vector<GstElement *> &idleDecoders()
+{
+    static std::vector<GstElement *> idle;
+    return idle;
+}
+constexpr size_t KeptDecoders = 2;
+
+static void putAwayDecoder(GstElement *decoder)
+{
+    gst_element_set_state(decoder, GST_STATE_NULL);
+    GstBus *bus = gst_element_get_bus(decoder);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    if (idleDecoders().size() < KeptDecoders)
+        idleDecoders().push_back(decoder);
+    else
+        gst_object_unref(decoder);
+}
+
 bool SoundStream::Core::startDecoder()
 {
-    const QByteArray description = "filesrc name=file ! decodebin ! audioconvert ! audioresample"
+    if (!idleDecoders().empty()) {
+        decoder = idleDecoders().back();
+        idleDecoders().pop_back();
+    }
+    // Two chains, joined when decodebin has found the file's type: its own
+    // link for that (gst_parse_launch's) joins only once, and a decoder is
+    // used again for later sounds.
+    const QByteArray description = "filesrc name=file ! decodebin name=decode"
+                                   "  audioconvert name=convert ! audioresample"
                                    " ! audio/x-raw,format=S16LE,layout=interleaved,channels="
         + QByteArray::number(Channels) + ",rate=" + QByteArray::number(Rate)
         + " ! queue max-size-buffers=0 max-size-bytes=0 max-size-time=" + QByteArray::number(QueueNs)
         + " ! appsink name=out sync=false max-buffers=4";
     GError *error = nullptr;
-    decoder = gst_parse_launch(description.constData(), &error);
+    if (!decoder)
+        decoder = gst_parse_launch(description.constData(), &error);
     if (error || !decoder) {
         qCDebug(lcSound) << "no decoder:" << (error ? error->message : "");
         if (error)
             g_error_free(error);
         return false;
+    }
+    if (!g_object_get_data(G_OBJECT(decoder), "joined")) {
+        GstElement *decode = gst_bin_get_by_name(GST_BIN(decoder), "decode");
+        GstElement *convert = gst_bin_get_by_name(GST_BIN(decoder), "convert");
+        g_signal_connect_object(decode, "pad-added", G_CALLBACK(onDecodedPad), convert, GConnectFlags(0));
+        gst_object_unref(convert);
+        gst_object_unref(decode);
+        g_object_set_data(G_OBJECT(decoder), "joined", decoder);
     }
     GstElement *file = gst_bin_get_by_name(GST_BIN(decoder), "file");
     g_object_set(file, "location", QFile::encodeName(path).constData(), nullptr);
@@ -515,10 +565,8 @@ SoundStream::~SoundStream()
         m_core->alsaWake.notify_all();
         m_core->alsa.join();
     }
-    if (m_core->decoder) {
-        gst_element_set_state(m_core->decoder, GST_STATE_NULL);
-        gst_object_unref(m_core->decoder);
-    }
+    if (m_core->decoder)
+        putAwayDecoder(m_core->decoder);
 }
 
 void SoundStream::play()

@@ -918,7 +918,11 @@ void TestSoundOutput::aDayOfExpiriesLeavesNothingOpen()
         cycle();
     waitFor(300ms);
     QCOMPARE(openFiles(), filesAfterOne);
-    QCOMPARE(threads(), threadsAfterOne);
+    // GLib's thread pool keeps up to two idle threads for the next decoder.
+    QVERIFY2(
+        threads() <= threadsAfterOne + 2,
+        qPrintable(
+            QStringLiteral("%1 threads after one expiry, %2 after twenty more").arg(threadsAfterOne).arg(threads())));
 }
 
 // ---- one sound at a time ----------------------------------------------------
