@@ -1,4 +1,4 @@
-// Times a complete save (thirteen key writes and the flush) and a complete
+// Times a complete save (a write for each key and the flush) and a complete
 // load of a 1 KB options file, and a load of a 100 MB one; prints medians.
 // The floor of a save is one bare durable replacement of the same file:
 // write a temporary file, fsync it, rename it over the file, fsync the
@@ -83,7 +83,7 @@ int main()
         return 1;
     const QString path = dir.filePath(QStringLiteral("options.ini"));
 
-    // About 1 KB: the thirteen keys, a comment and another program's section.
+    // About 1 KB: every key, a comment and another program's section.
     QByteArray other = "; Von Hand ergänzt\r\n[Fenster]\r\n";
     for (int i = 0; other.size() < 700; ++i)
         other += "Eintrag" + QByteArray::number(i) + "=Wert " + QByteArray::number(i * 37) + "\r\n";

@@ -1,7 +1,8 @@
 #pragma once
-// The settings record and the options file's path.
+// The settings record, the options file's keys for it, and the file's path.
 
 #include <QString>
+#include <QStringView>
 
 // A text of at most Capacity characters (a character beyond the 16-bit
 // range counts as one). Storing a longer text keeps its first Capacity
@@ -60,6 +61,28 @@ struct TOptions {
 
 // The name every record filled from the main window carries.
 inline const QString kOptionsName = QStringLiteral("qd7 - Timer");
+
+// The options file's keys, each with its field of the record and the value
+// it takes when the key is missing, in the order a save writes them. Calls
+// visit(key, field, default) for each; LoadOptions and SaveOptions walk it,
+// and the tests walk it too, so that none of them can miss a key.
+template <class Record, class Visit>
+void forEachKey(Record &options, const QString &defaultSoundFile, Visit visit)
+{
+    visit(u"Name", options.Name, kOptionsName);
+    visit(u"Stunden", options.Stunden, 0);
+    visit(u"Minuten", options.Minuten, 20);
+    visit(u"Sekunden", options.Sekunden, 0);
+    visit(u"isSound", options.isSound, true);
+    visit(u"SoundFile", options.SoundFile, defaultSoundFile);
+    visit(u"isNeustarten", options.isNeustarten, false);
+    visit(u"isHerunterfahren", options.isHerunterfahren, false);
+    visit(u"isProgStarten", options.isProgStarten, false);
+    visit(u"ProgName", options.ProgName, QString());
+    visit(u"ProgParameter", options.ProgParameter, QString());
+    visit(u"isTextAusgeben", options.isTextAusgeben, false);
+    visit(u"Text", options.Text, QStringLiteral("Der Timer ist abgelaufen!"));
+}
 
 // Full path of options.ini, which loads and saves use: beside the executable,
 // or in the user's settings folder when this user cannot write there

@@ -1,4 +1,4 @@
-// LoadOptions and SaveOptions: the thirteen keys, their defaults, encodings
+// LoadOptions and SaveOptions: every key, its default, encodings
 // and capacities.
 
 #include "settings/UFile.h"
