@@ -26,25 +26,6 @@ QString remainingText(qint32 seconds)
     return QStringLiteral("%1 Sek").arg(seconds);
 }
 
-// What the sleep block's reason calls a pending step, and how much it matters
-// to someone about to suspend the computer: the weightiest one is named.
-struct SleepBlockWord {
-    QString noun;
-    int weight;
-};
-
-SleepBlockWord sleepBlockWord(ExpiryStep step)
-{
-    switch (step) {
-    case ExpiryStep::Sound: return {QStringLiteral("Signalton"), 1};
-    case ExpiryStep::Restart: return {QStringLiteral("Neustart"), 4};
-    case ExpiryStep::PowerOff: return {QStringLiteral("Herunterfahren"), 5};
-    case ExpiryStep::Program: return {QStringLiteral("Programmstart"), 3};
-    case ExpiryStep::Message: return {QStringLiteral("Meldung"), 2};
-    }
-    return {QStringLiteral("Ablauf"), 0};
-}
-
 } // namespace
 
 CountdownCompanion::CountdownCompanion(const CompanionServices &services, QObject *parent)
@@ -63,9 +44,9 @@ CountdownCompanion::~CountdownCompanion()
 
 QString CountdownCompanion::sleepBlockReason(qint32 remainingSeconds, const ExpiryStepSet &pending)
 {
-    SleepBlockWord what{QStringLiteral("Ablauf"), 0}; // nothing ticked: the expiry itself
+    ExpiryStepWord what{QStringLiteral("Ablauf"), 0}; // nothing ticked: the expiry itself
     for (ExpiryStep step : expirySteps()) {
-        const SleepBlockWord word = sleepBlockWord(step);
+        const ExpiryStepWord word = expiryStepWord(step);
         if (pending.contains(step) && word.weight > what.weight)
             what = word;
     }

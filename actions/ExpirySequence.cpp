@@ -27,6 +27,18 @@ QList<ExpiryStep> expirySteps()
     return all;
 }
 
+ExpiryStepWord expiryStepWord(ExpiryStep step)
+{
+    switch (step) {
+    case ExpiryStep::Sound: return {QStringLiteral("Signalton"), 1};
+    case ExpiryStep::Restart: return {QStringLiteral("Neustart"), 4};
+    case ExpiryStep::PowerOff: return {QStringLiteral("Herunterfahren"), 5};
+    case ExpiryStep::Program: return {QStringLiteral("Programmstart"), 3};
+    case ExpiryStep::Message: return {QStringLiteral("Meldung"), 2};
+    }
+    return {QStringLiteral("Ablauf"), 0};
+}
+
 ExpiryStepSet tickedSteps(const ExpiryControls &controls)
 {
     ExpiryStepSet ticked;

@@ -36,6 +36,16 @@ using ExpiryStep = ExpiryStepTable::Step;
 // Every step, in the order they run.
 QList<ExpiryStep> expirySteps();
 
+// What the program calls a step where it names one (the sleep block's reason,
+// "Der Timer läuft: Neustart in 5 Min"), and how much the step matters to
+// someone about to suspend the computer: of the pending steps, the weightiest
+// is named.
+struct ExpiryStepWord {
+    QString noun;
+    int weight;
+};
+ExpiryStepWord expiryStepWord(ExpiryStep step);
+
 // Some of the steps: those ticked when a countdown started, for instance.
 class ExpiryStepSet {
 public:
