@@ -30,8 +30,12 @@ Q_NAMESPACE
 // step forgotten there.
 enum class Step { Sound, Restart, PowerOff, Program, Message };
 Q_ENUM_NS(Step)
+// The edits the actions read; each belongs to one step's row of the window.
+enum class Text { SoundFile, Program, Parameters, Message };
+Q_ENUM_NS(Text)
 } // namespace ExpiryStepTable
 using ExpiryStep = ExpiryStepTable::Step;
+using ExpiryText = ExpiryStepTable::Text;
 
 // Every step, in the order they run.
 QList<ExpiryStep> expirySteps();
@@ -64,9 +68,6 @@ private:
     static quint32 bit(ExpiryStep step) { return 1u << unsigned(step); }
     quint32 m_bits = 0;
 };
-
-// The edits the actions read.
-enum class ExpiryText { SoundFile, Program, Parameters, Message };
 
 // What the expiry reads from the main window, at the moment each step is
 // reached, and what it does to the window.

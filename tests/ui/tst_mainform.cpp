@@ -13,15 +13,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <poll.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -942,9 +945,11 @@ void TestMainForm::everyInputIsInTheTables()
             texts << edit.text;
         }
     }
-    QCOMPARE(
-        texts,
-        QList<ExpiryText>({ExpiryText::SoundFile, ExpiryText::Program, ExpiryText::Parameters, ExpiryText::Message}));
+    const QMetaEnum textsTheExpiryReads = QMetaEnum::fromType<ExpiryText>();
+    QList<ExpiryText> everyText;
+    for (int i = 0; i < textsTheExpiryReads.keyCount(); ++i)
+        everyText << ExpiryText(textsTheExpiryReads.value(i));
+    QCOMPARE(texts, everyText);
     QList<QWidget *> inputs;
     for (QWidget *input : w.findChildren<QCheckBox *>())
         inputs << input;
