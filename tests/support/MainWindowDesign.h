@@ -6,7 +6,6 @@
 
 #include <QRect>
 #include <QSize>
-#include <QStringList>
 
 namespace MainWindowDesign {
 
@@ -18,13 +17,5 @@ inline constexpr QSize clientSize(571, 419);
 // (GrZeit), in the client area.
 inline constexpr QRect actionGroup(152, 8, 409, 265);
 inline constexpr QRect timeGroup(152, 280, 273, 81);
-
-// The tab sequence after the first check box (ChkSoundAbspielen, which has
-// the focus when the window opens) through both group boxes to START, as
-// while idle (STOP is disabled then, and so skipped).
-inline const QStringList tabOrder = {
-    "EdSoundAbspielen", "BtnSoundAbspielen", "ChkNeustarten", "ChkHerunterfahren", "ChkProgrammStarten",
-    "EdProgramm",       "BtnProgStarten",    "EdParameter",   "ChkTextAusgeben",   "EdText",
-    "EdStunden",        "EdMinuten",         "EdSekunden",    "BtnStart"};
 
 } // namespace MainWindowDesign

@@ -106,6 +106,37 @@ void pressInMessageBox(QWidget *box, Qt::Key key)
 
 const QString kConversionErrorEmpty = QString::fromUtf8("'' ist kein gültiger Integerwert.");
 
+// The controls the tab key stops at, in the order a reader takes them in:
+// group box by group box, and within each from the top down and from left to
+// right; a control outside a group box is a group of its own.
+QStringList inReadingOrder(QWidget *client)
+{
+    struct Place {
+        QPoint group, control;
+        QString name;
+    };
+    QList<Place> places;
+    for (QWidget *control : client->findChildren<QWidget *>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isEnabled() || !control->isVisible())
+            continue;
+        QWidget *group = control;
+        for (QWidget *above = control; above != client; above = above->parentWidget()) {
+            if (qobject_cast<QGroupBox *>(above))
+                group = above;
+        }
+        places.append({group->mapTo(client, QPoint()), control->mapTo(client, QPoint()), control->objectName()});
+    }
+    const auto before = [](const Place &a, const Place &b) {
+        return std::tuple(a.group.y(), a.group.x(), a.control.y(), a.control.x())
+            < std::tuple(b.group.y(), b.group.x(), b.control.y(), b.control.x());
+    };
+    std::sort(places.begin(), places.end(), before);
+    QStringList names;
+    for (const Place &place : places)
+        names << place.name;
+    return names;
+}
+
 } // namespace
 
 class TestMainForm : public QObject {
@@ -905,8 +936,10 @@ void TestMainForm::layoutAndMenu()
     QCOMPARE(w.About1->text(), QString("&About"));
     QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.ChkSoundAbspielen));
 
-    // The tab sequence runs through both group boxes to START.
-    const QStringList &expected = MainWindowDesign::tabOrder;
+    // The tab sequence reads the window: through both group boxes to START.
+    QStringList expected = inReadingOrder(w.centralWidget());
+    QCOMPARE(expected.takeFirst(), QString("ChkSoundAbspielen"));
+    QCOMPARE(expected.last(), QString("BtnStart"));
     QStringList seen;
     QWidget *current = w.ChkSoundAbspielen;
     for (int i = 0; i < expected.size(); ++i) {
