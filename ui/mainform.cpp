@@ -4,7 +4,6 @@
 #include "actions/DesktopNotification.h"
 #include "actions/SoundOutput.h"
 #include "core/ProgramFiles.h"
-#include "core/StrToInt.h"
 #include "settings/UFile.h"
 #include "ui/ExceptionReport.h"
 #include "ui/FileChooser.h"
@@ -62,14 +61,14 @@ TFrmMain::~TFrmMain()
 // The one table of the window's inputs; a new expiry step adds its row here.
 void TFrmMain::listInputs()
 {
-    m_timeInputs = {
+    m_inputs.time = {
         {EdStunden, LaStunden, &TOptions::Stunden},
         {EdMinuten, LaMinuten, &TOptions::Minuten},
         {EdSekunden, LaSekunden, &TOptions::Sekunden},
     };
     using S = ExpiryStep;
     using T = ExpiryText;
-    m_expiryInputs = {
+    m_inputs.steps = {
         {S::Sound,
          ChkSoundAbspielen,
          &TOptions::isSound,
@@ -86,26 +85,14 @@ void TFrmMain::listInputs()
     };
 }
 
-QList<QLineEdit *> TFrmMain::edits() const
-{
-    QList<QLineEdit *> all;
-    for (const TimeInput &input : m_timeInputs)
-        all << input.edit;
-    for (const ExpiryStepInputs &step : m_expiryInputs) {
-        for (const ExpiryStepInputs::Edit &edit : step.edits)
-            all << edit.edit;
-    }
-    return all;
-}
-
 // What a form file cannot say: fonts by pixel size with their stand-ins,
 // labels sized to their caption, the pictures, the input rules and the looks.
 void TFrmMain::finishDesign()
 {
     finishMainFormLook(*this, *this);
-    for (QLineEdit *edit : edits())
+    for (QLineEdit *edit : m_inputs.edits())
         edit->setCursorPosition(0);
-    for (const TimeInput &input : m_timeInputs)
+    for (const TimeInput &input : m_inputs.time)
         input.edit->setValidator(new TimeEditLimit(input.edit));
     new EnterClicksButton(*this, BtnStart);
 
@@ -119,9 +106,9 @@ void TFrmMain::finishDesign()
 void TFrmMain::connectControls()
 {
     // Every change of an input, by the user or the program, saves the options.
-    for (QLineEdit *edit : edits())
+    for (QLineEdit *edit : m_inputs.edits())
         connectGuarded(edit, &QLineEdit::textChanged, this, [this] { InputChange(); });
-    for (const ExpiryStepInputs &step : m_expiryInputs)
+    for (const ExpiryStepInputs &step : m_inputs.steps)
         connectGuarded(step.box, &QCheckBox::toggled, this, [this] { InputChange(); });
 
     connectGuarded(BtnSoundAbspielen, &QPushButton::clicked, this, [this] { BtnSoundAbspielenClick(); });
@@ -187,43 +174,19 @@ void TFrmMain::InputChange()
 
 void TFrmMain::GetOptions(TOptions &Options) const
 {
-    TOptions filled;
-    filled.Name = kOptionsName;
-    for (const TimeInput &input : m_timeInputs) // first: a time that does not convert stops the rest
-        filled.*input.field = StrToInt(input.edit->text());
-    for (const ExpiryStepInputs &step : m_expiryInputs) {
-        filled.*step.ticked = step.box->isChecked();
-        for (const ExpiryStepInputs::Edit &edit : step.edits)
-            std::visit([&](auto field) { filled.*field = edit.edit->text(); }, edit.field);
-    }
-    Options = filled; // a fill that fails leaves the caller's record untouched
+    m_inputs.fill(Options);
 }
 
 void TFrmMain::SetOptions(TOptions Options)
 {
-    for (const TimeInput &input : m_timeInputs)
-        input.edit->setText(QString::number(Options.*input.field));
-    for (const ExpiryStepInputs &step : m_expiryInputs) {
-        step.box->setChecked(Options.*step.ticked);
-        for (const ExpiryStepInputs::Edit &edit : step.edits)
-            std::visit([&](auto field) { edit.edit->setText((Options.*field).toQString()); }, edit.field);
-    }
-    for (QLineEdit *edit : edits())
-        edit->setCursorPosition(0);
+    m_inputs.show(Options);
 }
 
 void TFrmMain::EnableInputs(bool Enabled)
 {
-    QList<QWidget *> controls{GrZeit};
-    for (const TimeInput &input : m_timeInputs)
-        controls << input.label;
-    controls << GrAktion;
-    for (const ExpiryStepInputs &step : m_expiryInputs)
-        controls << step.box << step.companions;
-    for (QWidget *w : controls)
-        w->setEnabled(Enabled);
-    for (QLineEdit *edit : edits())
-        showEditEnabled(edit, Enabled);
+    GrZeit->setEnabled(Enabled);
+    GrAktion->setEnabled(Enabled);
+    m_inputs.enable(Enabled);
 
     // Keep the keyboard usable when the focused input was just disabled: the
     // pause button is the harmless one to land on.
@@ -369,22 +332,12 @@ void TFrmMain::setWindowStateNormal()
 
 bool TFrmMain::isTicked(ExpiryStep step) const
 {
-    for (const ExpiryStepInputs &inputs : m_expiryInputs) {
-        if (inputs.step == step)
-            return inputs.box->isChecked();
-    }
-    return false;
+    return m_inputs.isTicked(step);
 }
 
 QString TFrmMain::text(ExpiryText wanted) const
 {
-    for (const ExpiryStepInputs &step : m_expiryInputs) {
-        for (const ExpiryStepInputs::Edit &edit : step.edits) {
-            if (edit.text == wanted)
-                return edit.edit->text();
-        }
-    }
-    return {};
+    return m_inputs.text(wanted);
 }
 
 void TFrmMain::showInformation(const QString &text)

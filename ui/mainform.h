@@ -11,6 +11,7 @@
 #include "actions/ExpirySequence.h"
 #include "countdown/Countdown.h"
 #include "settings/UTypen.h"
+#include "ui/FormInputs.h"
 #include "ui/InfoWindows.h"
 #include "ui/InformationBox.h"
 #include "ui/MainWindowServices.h"
@@ -20,36 +21,9 @@
 #include <QMainWindow>
 
 #include <functional>
-#include <variant>
 
 class QDialog;
 class CountdownCompanion;
-
-// A text field of the options record.
-using TextField = std::variant<FixedText<150> TOptions::*, FixedText<255> TOptions::*>;
-
-// A time input: its edit, its label and the record's field for it.
-struct TimeInput {
-    QLineEdit *edit;
-    QLabel *label;
-    qint32 TOptions::*field;
-};
-
-// The inputs of one expiry step: its check box with the record's flag, its
-// edits with the record's texts, and the buttons and labels that are usable
-// together with them.
-struct ExpiryStepInputs {
-    struct Edit {
-        ExpiryText text;
-        QLineEdit *edit;
-        TextField field;
-    };
-    ExpiryStep step;
-    QCheckBox *box;
-    bool TOptions::*ticked;
-    QList<Edit> edits;           // in the record's order
-    QList<QWidget *> companions; // in the order they are enabled
-};
 
 class TFrmMain : public QMainWindow, public Ui::TFrmMain, private ExpiryControls {
     Q_OBJECT
@@ -71,8 +45,8 @@ public:
     // each expiry step in the order of the steps. These two tables drive
     // connecting the inputs, EnableInputs, GetOptions, SetOptions and what
     // the expiry reads.
-    const QList<TimeInput> &timeInputs() const { return m_timeInputs; }
-    const QList<ExpiryStepInputs> &expiryStepInputs() const { return m_expiryInputs; }
+    const QList<TimeInput> &timeInputs() const { return m_inputs.time; }
+    const QList<ExpiryStepInputs> &expiryStepInputs() const { return m_inputs.steps; }
 
     void GetOptions(TOptions &Options) const;
     void SetOptions(TOptions Options);
@@ -96,7 +70,6 @@ protected:
 
 private:
     void listInputs();
-    QList<QLineEdit *> edits() const; // the time's first, then the steps'
     void finishDesign();
     void connectControls();
     void FormCreate();
@@ -118,8 +91,7 @@ private:
     void showInformation(const QString &text) override;
 
     const MainWindowServices m_services;
-    QList<TimeInput> m_timeInputs;
-    QList<ExpiryStepInputs> m_expiryInputs;
+    FormInputs m_inputs;
     Countdown m_countdown;
     Expiry m_expiry;
     Countdown::State m_shownState = Countdown::State::Idle;
