@@ -18,6 +18,17 @@ QString programNotStartedNote(const QString &file, const QString &why)
 
 } // namespace
 
+SystemExpiryServices::SystemExpiryServices()
+    : m_shutdown(makeComputerShutdown()), m_programStarter(makeProgramStarter())
+{ }
+
+SystemExpiryServices::~SystemExpiryServices() = default;
+
+ExpiryServices SystemExpiryServices::with(SoundOutput &sound, DesktopNotification &notification) const
+{
+    return {.sound = sound, .shutdown = *m_shutdown, .programStarter = *m_programStarter, .notification = notification};
+}
+
 QList<ExpiryStep> expirySteps()
 {
     const QMetaEnum steps = QMetaEnum::fromType<ExpiryStep>();

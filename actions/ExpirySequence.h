@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <memory>
 
 class ComputerShutdown;
 class DesktopNotification;
@@ -20,6 +21,24 @@ struct ExpiryServices {
     ComputerShutdown &shutdown;
     ProgramStarter &programStarter;
     DesktopNotification &notification;
+};
+
+// The system's own services for the expiry, as the program makes them. The
+// sound output and the notification come from the caller, which shares them
+// with the window; a new service of the expiry is made here.
+class SystemExpiryServices {
+public:
+    SystemExpiryServices();
+    ~SystemExpiryServices();
+    SystemExpiryServices(const SystemExpiryServices &) = delete;
+    SystemExpiryServices &operator=(const SystemExpiryServices &) = delete;
+
+    ComputerShutdown &shutdown() const { return *m_shutdown; } // the companion asks it too
+    ExpiryServices with(SoundOutput &sound, DesktopNotification &notification) const;
+
+private:
+    std::unique_ptr<ComputerShutdown> m_shutdown;
+    std::unique_ptr<ProgramStarter> m_programStarter;
 };
 
 namespace ExpiryStepTable {

@@ -3,8 +3,7 @@
 #include "actions/CountdownCompanion.h"
 #include "actions/DesktopNotification.h"
 #include "actions/LauncherEntry.h"
-#include "actions/ProgramStart.h"
-#include "actions/Shutdown.h"
+#include "actions/ExpirySequence.h"
 #include "actions/SleepBlock.h"
 #include "actions/SoundOutputLoader.h"
 #include "core/Application.h"
@@ -82,8 +81,7 @@ int runLumboTimer(QApplication &app)
         // Declared first so that it outlives the window and releases its sound last.
         SoundOutputLoader sound(SoundOutputLoader::defaultModulePath());
         sound.setReplacementSound(TFrmMain::defaultSoundFile()); // the program's own gong
-        const auto shutdown = makeComputerShutdown();
-        const auto programStarter = makeProgramStarter();
+        const SystemExpiryServices system;
         OpenFileDialog fileDialog;
         // Takes its notification away when the program ends.
         const auto notification = makeDesktopNotification();
@@ -93,13 +91,9 @@ int runLumboTimer(QApplication &app)
         const auto shutdownWarning = makeDesktopNotification();
         const auto shutdownRefusal = makeDesktopNotification();
         CountdownCompanion companion(
-            CompanionServices{*sleepBlock, *launcher, *shutdownWarning, *shutdownRefusal, *shutdown});
+            CompanionServices{*sleepBlock, *launcher, *shutdownWarning, *shutdownRefusal, system.shutdown()});
 
-        const MainWindowServices services{.expiry = {.sound = sound,
-                                                     .shutdown = *shutdown,
-                                                     .programStarter = *programStarter,
-                                                     .notification = *notification},
-                                          .fileChooser = fileDialog};
+        const MainWindowServices services{.expiry = system.with(sound, *notification), .fileChooser = fileDialog};
         TFrmMain mainWindow(services);
         mainWindow.setCompanion(companion);
         // The launcher entry's mark of an expiry goes once the user has come to the window.

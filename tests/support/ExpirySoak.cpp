@@ -61,11 +61,8 @@ bool ExpirySoak::start(QString *error)
     setExceptionReporter([this](const QString &text) { m_reports << text; });
     m_sound = std::make_unique<SoundOutputLoader>(m_soundModule);
     m_notification = makeDesktopNotification();
-    m_window = std::make_unique<TFrmMain>(MainWindowServices{.expiry = {.sound = *m_sound,
-                                                                        .shutdown = *m_shutdown,
-                                                                        .programStarter = *m_starter,
-                                                                        .notification = *m_notification},
-                                                             .fileChooser = m_chooser});
+    m_window = std::make_unique<TFrmMain>(
+        MainWindowServices{.expiry = m_system.with(*m_sound, *m_notification), .fileChooser = m_chooser});
     TFrmMain &w = *m_window;
     w.EdStunden->setText(QStringLiteral("0"));
     w.EdMinuten->setText(QStringLiteral("0"));

@@ -11,8 +11,7 @@
 #include "StandInServices.h"
 
 #include "actions/DesktopNotification.h"
-#include "actions/ProgramStart.h"
-#include "actions/Shutdown.h"
+#include "actions/ExpirySequence.h"
 #include "actions/SoundOutputLoader.h"
 
 #include <QRandomGenerator>
@@ -57,8 +56,7 @@ private:
     QRandomGenerator m_random{20260621};
     std::unique_ptr<PrivateBus> m_bus;
     std::unique_ptr<SoundOutputLoader> m_sound;
-    std::unique_ptr<ComputerShutdown> m_shutdown = makeComputerShutdown();
-    std::unique_ptr<ProgramStarter> m_starter = makeProgramStarter();
+    SystemExpiryServices m_system;
     ScriptedChooser m_chooser;
     std::unique_ptr<DesktopNotification> m_notification;
     std::unique_ptr<TFrmMain> m_window;
