@@ -4,6 +4,7 @@
 
 #include "settings/UFile.h"
 #include "settings/UTypen.h"
+#include "TemporaryOptionsFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -40,22 +41,6 @@ inline TOptions defaultOptions()
     o.SoundFile = kDefaultSound;
     o.Text = QStringLiteral("Der Timer ist abgelaufen!");
     return o;
-}
-
-// Each key of options.ini with its value in the record, as the file holds it
-// ("0"/"1" for a flag), in the key table's order: a key added to the table
-// cannot be missed by what is built on this.
-inline QList<std::pair<QString, QString>> keyValues(const TOptions &o)
-{
-    QList<std::pair<QString, QString>> values;
-    forEachKey(o, QString(), [&values](QStringView key, const auto &field, const auto &) {
-        using Field = std::remove_cvref_t<decltype(field)>;
-        if constexpr (std::is_same_v<Field, bool> || std::is_same_v<Field, qint32>)
-            values.append({key.toString(), QString::number(field)});
-        else
-            values.append({key.toString(), field.toQString()});
-    });
-    return values;
 }
 
 // One line per key, so a failed comparison shows which key differs.

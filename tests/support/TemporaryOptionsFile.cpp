@@ -4,6 +4,28 @@
 
 #include <QFile>
 
+#include <type_traits>
+
+QList<std::pair<QString, QString>> keyValues(const TOptions &options)
+{
+    QList<std::pair<QString, QString>> values;
+    forEachKey(options, QString(), [&values](QStringView key, const auto &field, const auto &) {
+        using Field = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool> || std::is_same_v<Field, qint32>)
+            values.append({key.toString(), QString::number(field)});
+        else
+            values.append({key.toString(), field.toQString()});
+    });
+    return values;
+}
+
+TOptions optionsAtDefaults(const QString &defaultSoundFile)
+{
+    TOptions options;
+    forEachKey(options, defaultSoundFile, [](QStringView, auto &field, const auto &fallback) { field = fallback; });
+    return options;
+}
+
 TemporaryOptionsFile::TemporaryOptionsFile()
 {
     OptionsFileName = dir.filePath(QStringLiteral("options.ini"));

@@ -4,7 +4,21 @@
 // benchmarks and the screenshot taker, which must not touch a real one.
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QTemporaryDir>
+
+#include <utility>
+
+struct TOptions;
+
+// Each key of options.ini with its value in the record, as the file holds it
+// ("0"/"1" for a flag), in the key table's order: a key added to the table
+// cannot be missed by what is built on this.
+QList<std::pair<QString, QString>> keyValues(const TOptions &options);
+
+// The record with every key at its default, as a load without a file gives it.
+TOptions optionsAtDefaults(const QString &defaultSoundFile);
 
 class TemporaryOptionsFile {
 public:

@@ -9,25 +9,11 @@
 
 namespace {
 
-// The options section as a save writes it, with the base values below
-// replaced by the given ones; lines end in CR LF.
+// The options section as a save writes it, every key at its default (the
+// sound /home/anna/gong.wav) or at the value given; lines end in CR LF.
 QString optionsText(const QList<std::pair<QString, QString>> &values)
 {
-    QList<std::pair<QString, QString>> lines = {
-        {"Name", "qd7 - Timer"},
-        {"Stunden", "0"},
-        {"Minuten", "20"},
-        {"Sekunden", "0"},
-        {"isSound", "1"},
-        {"SoundFile", "/home/anna/gong.wav"},
-        {"isNeustarten", "0"},
-        {"isHerunterfahren", "0"},
-        {"isProgStarten", "0"},
-        {"ProgName", ""},
-        {"ProgParameter", ""},
-        {"isTextAusgeben", "0"},
-        {"Text", "Der Timer ist abgelaufen!"},
-    };
+    QList<std::pair<QString, QString>> lines = keyValues(optionsAtDefaults(QStringLiteral("/home/anna/gong.wav")));
     for (const auto &[key, value] : values) {
         for (auto &line : lines) {
             if (line.first == key)
@@ -38,6 +24,18 @@ QString optionsText(const QList<std::pair<QString, QString>> &values)
     for (const auto &[key, value] : lines)
         text += key + '=' + value + "\r\n";
     return text;
+}
+
+// The lines a save appends to a section that holds only the keys given, in
+// the key table's order, with the values given; lines end in CR LF.
+QString linesAppendedTo(const QStringList &present, const QList<std::pair<QString, QString>> &values)
+{
+    QString appended;
+    for (const QString &line : optionsText(values).split("\r\n", Qt::SkipEmptyParts).mid(1)) {
+        if (!present.contains(line.section('=', 0, 0)))
+            appended += line + "\r\n";
+    }
+    return appended;
 }
 
 // 8-bit text as an editor without a byte-order mark saves it: each line in
@@ -130,11 +128,8 @@ void TestHandEditedOptions::startUp_data()
     QTest::newRow("UTF-8 with byte-order mark, typed")
         << utf8WithMark("[Options]\r\nMinuten=5\r\nSoundFile=" + sound + "\r\n") << QString::fromUtf8("Grüße") << "5"
         << sound << QString::fromUtf8("Grüße")
-        << utf8WithMark("[Options]\r\nMinuten=5\r\nSoundFile=" + sound
-                        + "\r\nName=qd7 - Timer\r\nStunden=0\r\n"
-                          "Sekunden=0\r\nisSound=1\r\nisNeustarten=0\r\nisHerunterfahren=0\r\nisProgStarten=0\r\n"
-                          "ProgName=\r\nProgParameter=\r\nisTextAusgeben=0\r\nText="
-                        + QString::fromUtf8("Grüße") + "\r\n");
+        << utf8WithMark("[Options]\r\nMinuten=5\r\nSoundFile=" + sound + "\r\n"
+                        + linesAppendedTo({"Minuten", "SoundFile"}, {{"Text", QString::fromUtf8("Grüße")}}));
     QTest::newRow("UTF-16 LE with byte-order mark")
         << utf16WithMark(optionsText({{"Minuten", "5"}, {"SoundFile", soundBeyond}, {"Text", "'" + polish + "'"}}),
                          false)

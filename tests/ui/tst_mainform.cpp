@@ -247,10 +247,17 @@ void TestMainForm::startUpNeverWritesAMixOfOldAndInitialValues()
 {
     // The user's settings, far from the inputs' initial values, in the form a save writes.
     MainWindowFixture f;
-    const QByteArray stored = "[Options]\r\nName=qd7 - Timer\r\nStunden=1\r\nMinuten=2\r\nSekunden=3\r\n"
-                              "isSound=0\r\nSoundFile=/tmp/x.wav\r\nisNeustarten=1\r\nisHerunterfahren=1\r\n"
-                              "isProgStarten=1\r\nProgName=prog\r\nProgParameter=--p\r\nisTextAusgeben=1\r\n"
-                              "Text=Tee ist fertig\r\n";
+    TOptions users;
+    users.Name = kOptionsName;
+    users.Stunden = 1, users.Minuten = 2, users.Sekunden = 3;
+    users.SoundFile = QStringLiteral("/tmp/x.wav");
+    users.isNeustarten = users.isHerunterfahren = users.isProgStarten = users.isTextAusgeben = true;
+    users.ProgName = QStringLiteral("prog");
+    users.ProgParameter = QStringLiteral("--p");
+    users.Text = QStringLiteral("Tee ist fertig");
+    QByteArray stored = "[Options]\r\n";
+    for (const auto &[key, value] : keyValues(users))
+        stored += (key + '=' + value + "\r\n").toLatin1();
     f.writeOptions(stored);
     FileStates states(OptionsFileName);
     QVERIFY(states.isWatching());
