@@ -122,9 +122,7 @@ void TestKeyboard::wholeJobWithoutMouse()
     QVERIFY(f.options().contains("isTextAusgeben=1"));
 
     // Type the length: Tab selects an edit's whole text, so typing replaces it.
-    press(Qt::Key_Tab);
-    press(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.EdStunden));
+    tabTo(w.EdStunden);
     type("0");
     press(Qt::Key_Tab);
     type("0");
