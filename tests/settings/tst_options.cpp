@@ -5,6 +5,7 @@
 #include "OptionsSamples.h"
 #include "SettingsTestSupport.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +71,7 @@ private slots:
     void saveAndLoadRoundTrip();
     void saveKeepsHandEditedLines();
     void samplesDifferInEveryKey();
+    void readmeDescribesEveryKey();
 };
 
 void TestOptions::defaultsWithoutFile()
@@ -335,6 +337,33 @@ void TestOptions::samplesDifferInEveryKey()
     QVERIFY2(alike.isEmpty(),
              qPrintable("sampleA and sampleB hold the same " + alike.join(", ")
                         + ": give each key a value of its own in sampleB() (OptionsSamples.h)"));
+}
+
+// The README's table of the keys is what a user editing the file reads: a key
+// the program reads or writes has its row there, and a row names no key the
+// program does not know.
+void TestOptions::readmeDescribesEveryKey()
+{
+    QFile readme(QStringLiteral(LUMBO_README));
+    QVERIFY2(readme.open(QIODevice::ReadOnly), "harness: README.md not found");
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype table = text.indexOf("\n### The keys\n");
+    QVERIFY2(table >= 0, "README.md has no section \"The keys\"");
+    QStringList described;
+    for (const QString &line : text.mid(table).split('\n').mid(2)) {
+        if (line.startsWith("#"))
+            break;
+        if (!line.startsWith("| `"))
+            continue;
+        const QString firstColumn = line.section('|', 1, 1);
+        static const QRegularExpression name("`([A-Za-z]+)`");
+        for (const QRegularExpressionMatch &match : name.globalMatch(firstColumn))
+            described << match.captured(1);
+    }
+    QStringList keys;
+    for (const auto &[key, value] : keyValues(TOptions()))
+        keys << key;
+    QCOMPARE(described, keys); // in the order a save writes them
 }
 
 QTEST_APPLESS_MAIN(TestOptions)
