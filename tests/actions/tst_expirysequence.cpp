@@ -30,6 +30,8 @@ class TestExpirySequence : public QObject {
 private slots:
     void runsTheTickedStepsInOrder_data();
     void runsTheTickedStepsInOrder();
+    void everyStepDoesItsWorkWhenTicked_data();
+    void everyStepDoesItsWorkWhenTicked();
     void eachStepReadsTheWindowWhenItIsReached();
     void soundErrorEndsTheSequence();
     void unplayableFileEndsTheSequenceWithItsError();
@@ -94,6 +96,28 @@ void TestExpirySequence::runsTheTickedStepsInOrder()
     QCOMPARE(expiry.journal.entries, expected);
 }
 
+void TestExpirySequence::everyStepDoesItsWorkWhenTicked_data()
+{
+    QTest::addColumn<ExpiryStep>("step");
+    for (ExpiryStep step : expirySteps())
+        QTest::newRow(qPrintable(StandInControls::name(step))) << step;
+}
+
+// A step added to the list but not to DoActions would be read and then forgotten.
+void TestExpirySequence::everyStepDoesItsWorkWhenTicked()
+{
+    QFETCH(ExpiryStep, step);
+    OneExpiry expiry;
+    expiry.controls.ticked = {{step, true}};
+    DoActions(expiry.controls, expiry.expiryServices());
+    QStringList work;
+    for (const QString &entry : expiry.journal.entries) {
+        if (entry != "window normal" && !entry.startsWith("read "))
+            work << entry;
+    }
+    QVERIFY2(!work.isEmpty(), "the ticked step only read the window");
+}
+
 void TestExpirySequence::eachStepReadsTheWindowWhenItIsReached()
 {
     // Something changes the window while the sound opens: the later steps
@@ -112,7 +136,8 @@ void TestExpirySequence::eachStepReadsTheWindowWhenItIsReached()
     QCOMPARE(expiry.shutdown.requests, QList<quint32>());
     // An empty program name and an empty text are passed on as they are.
     QCOMPARE(expiry.starter.calls, QStringList({"|params"}));
-    QCOMPARE(expiry.journal.entries.last(), QStringLiteral("information ''"));
+    QVERIFY(expiry.journal.entries.contains(QStringLiteral("information ''")));
+    QVERIFY(!expiry.journal.entries.contains(QStringLiteral("information 'Zeit!'")));
 }
 
 void TestExpirySequence::soundErrorEndsTheSequence()
@@ -172,7 +197,10 @@ void TestExpirySequence::expiryRunsInItsOrder()
         QVERIFY2(found > at, qPrintable(milestone + " in " + entries.join(" / ")));
         at = found;
     }
-    QCOMPARE(entries.last(), QString("information 'Zeit!'"));
+    // Nothing of the expiry follows the actions: at most the boxes of the
+    // steps after the message are read.
+    for (const QString &after : entries.mid(at + 1))
+        QVERIFY2(after.startsWith("read ") && after.endsWith(" box"), qPrintable(after + " after the actions"));
 }
 
 void TestExpirySequence::expiryEndsAtAnUnplayableSound()
