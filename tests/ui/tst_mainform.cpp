@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -176,6 +177,7 @@ private slots:
     void labelsEndWhereDesignedBeforeTheirEdits_data();
     void labelsEndWhereDesignedBeforeTheirEdits();
     void everyInputIsInTheTables();
+    void everyInputComesBackAfterARestart();
     void groupBoxCaptionSitsInTheFrameLine_data();
     void groupBoxCaptionSitsInTheFrameLine();
     void programMenuShowsItsSeparatorLine();
@@ -1030,6 +1032,40 @@ void TestMainForm::everyInputIsInTheTables()
         next = nextTabStop(next);
     }
     QCOMPARE(next, static_cast<QWidget *>(w.BtnStart));
+}
+
+// Each input is saved and shown again at the next start: an input whose key
+// the key table lacks would come back at its default.
+void TestMainForm::everyInputComesBackAfterARestart()
+{
+    MainWindowFixture f;
+    QMap<QString, QString> texts;
+    QMap<QString, bool> ticks;
+    {
+        TFrmMain &before = f.open();
+        int value = 10;
+        for (const TimeInput &input : before.timeInputs()) {
+            input.edit->setText(QString::number(++value));
+            texts[input.edit->objectName()] = input.edit->text();
+        }
+        for (const ExpiryStepInputs &row : before.expiryStepInputs()) {
+            row.box->setChecked(!row.box->isChecked());
+            ticks[row.box->objectName()] = row.box->isChecked();
+            for (const ExpiryStepInputs::Edit &edit : row.edits) {
+                edit.edit->setText(QStringLiteral("Wert %1").arg(++value));
+                texts[edit.edit->objectName()] = edit.edit->text();
+            }
+        }
+    }
+    TFrmMain &after = f.open();
+    QVERIFY(f.reports.isEmpty());
+    for (const TimeInput &input : after.timeInputs())
+        QCOMPARE(input.edit->text(), texts.value(input.edit->objectName()));
+    for (const ExpiryStepInputs &row : after.expiryStepInputs()) {
+        QVERIFY2(row.box->isChecked() == ticks.value(row.box->objectName()), qPrintable(row.box->objectName()));
+        for (const ExpiryStepInputs::Edit &edit : row.edits)
+            QCOMPARE(edit.edit->text(), texts.value(edit.edit->objectName()));
+    }
 }
 
 void TestMainForm::labelsEndWhereDesignedBeforeTheirEdits_data()
